@@ -1,0 +1,116 @@
+#include "data/DeviceText.h"
+
+#include "transfer/MemoryMap.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct Pair {
+    char16_t character;
+    uint8_t byte;
+};
+
+// Czech letters, mapped both ways.
+constexpr Pair Group0[] = {
+    {u'Š', 0x8A}, {u'Ž', 0x8E}, {u'š', 0x9A}, {u'ž', 0x9E}, {u'Á', 0xC1}, {u'Č', 0xC8},
+    {u'É', 0xC9}, {u'Ě', 0xCC}, {u'Í', 0xCD}, {u'Ř', 0xD8}, {u'Ů', 0xD9}, {u'Ú', 0xDA},
+    {u'Ý', 0xDD}, {u'á', 0xE1}, {u'č', 0xE8}, {u'é', 0xE9}, {u'ě', 0xEC}, {u'í', 0xED},
+    {u'ř', 0xF8}, {u'ů', 0xF9}, {u'ú', 0xFA}, {u'ý', 0xFD},
+};
+constexpr Pair GermanOut[] = {{u'Ä', 0xC4}, {u'Ö', 0xD6}, {u'Ü', 0xDC},
+                              {u'ä', 0xE4}, {u'ö', 0xF6}, {u'ü', 0xFC}};
+constexpr Pair GermanIn[] = {{u'Ä', 0xC4}, {u'Ö', 0xD6}, {u'Ü', 0xDC}};
+// In groups 3 to 10 the instrument shows the accented capitals but takes only
+// the plain letters, so the two directions differ.
+constexpr Pair CroatianOut[] = {{u'Ć', 'C'}, {u'Đ', 'D'}};
+constexpr Pair CroatianIn[] = {{u'Ć', 0xC6}, {u'Đ', 0xD0}};
+constexpr Pair PolishOut[] = {{u'Ą', 'A'}, {u'Ę', 'E'}, {u'Ź', 'Z'}, {u'Ż', 'Z'}};
+constexpr Pair PolishIn[] = {{u'Ą', 0xA5}, {u'Ę', 0xCA}, {u'Ź', 0x8F}, {u'Ż', 0xAF}};
+constexpr Pair RomanianOut[] = {{u'Ă', 'A'}, {u'Ş', 'S'}, {u'Ţ', 'T'}};
+constexpr Pair RomanianIn[] = {{u'Ă', 0xC3}, {u'Ş', 0xAA}, {u'Ţ', 0xDE}};
+
+struct Table {
+    const Pair* begin = nullptr;
+    const Pair* end = nullptr;
+};
+
+template <std::size_t N> constexpr Table Of(const Pair (&pairs)[N]) {
+    return {pairs, pairs + N};
+}
+
+Table OutTable(TextGroup group) {
+    switch (group) {
+    case 0: return Of(Group0);
+    case 1: case 2: return Of(GermanOut);
+    case 3: case 4: case 5: case 6: return Of(CroatianOut);
+    case 7: case 8: case 9: return Of(PolishOut);
+    case 10: return Of(RomanianOut);
+    default: return {};
+    }
+}
+
+Table InTable(TextGroup group) {
+    switch (group) {
+    case 0: return Of(Group0);
+    case 1: case 2: return Of(GermanIn);
+    case 3: case 4: case 5: case 6: return Of(CroatianIn);
+    case 7: case 8: case 9: return Of(PolishIn);
+    case 10: return Of(RomanianIn);
+    default: return {};
+    }
+}
+
+constexpr TextGroup Cyrillic = 11;
+
+} // namespace
+
+TextGroup CurrentTextGroup() { return ConfigBlock.textGroup; }
+
+uint8_t ToDeviceCharGroup(char16_t c, TextGroup group) {
+    if (group == Cyrillic && c >= 0x0410 && c <= 0x044F)
+        return static_cast<uint8_t>(0xC0 + (c - 0x0410));
+    const Table table = OutTable(group);
+    const Pair* hit = std::find_if(table.begin, table.end,
+                                   [c](const Pair& p) { return p.character == c; });
+    return hit != table.end ? hit->byte : static_cast<uint8_t>(c & 0xFF);
+}
+
+char16_t FromDeviceCharGroup(uint8_t b, TextGroup group) {
+    if (group == Cyrillic && b >= 0xC0)
+        return static_cast<char16_t>(0x0410 + (b - 0xC0));
+    const Table table = InTable(group);
+    const Pair* hit =
+        std::find_if(table.begin, table.end, [b](const Pair& p) { return p.byte == b; });
+    return hit != table.end ? hit->character : static_cast<char16_t>(b);
+}
+
+uint8_t ToDeviceChar(char16_t c) { return ToDeviceCharGroup(c, CurrentTextGroup()); }
+
+char16_t FromDeviceChar(uint8_t b) { return FromDeviceCharGroup(b, CurrentTextGroup()); }
+
+void ToDeviceText(const QString& text, uint8_t* field, int n) {
+    const TextGroup group = CurrentTextGroup();
+    for (int i = 0; i < n; ++i)
+        field[i] = i < text.size() ? ToDeviceCharGroup(text[i].unicode(), group) : 0;
+}
+
+QString FromDeviceTextGroup(const uint8_t* field, int n, TextGroup group) {
+    QString text;
+    for (int i = 0; i < n && field[i] != 0; ++i)
+        text += QChar(FromDeviceCharGroup(field[i], group));
+    return text;
+}
+
+QString FromDeviceText(const uint8_t* field, int n) {
+    return FromDeviceTextGroup(field, n, CurrentTextGroup());
+}
+
+QString SubText(const QString& text, int start, int count) {
+    if (start < 1)
+        start = 1;
+    if (count < 1 || start > text.size())
+        return {};
+    return text.mid(start - 1, count);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Conversion between the program's UTF-16 text and the instrument's 8-bit text
+// fields. The mapping depends on the instrument's text group: the current one
+// is the textGroup of the configuration block read last (0 before any read).
+#include <QString>
+
+#include <cstdint>
+
+using TextGroup = uint16_t;
+
+// The text group of the configuration block copy.
+TextGroup CurrentTextGroup();
+
+uint8_t ToDeviceChar(char16_t c);
+char16_t FromDeviceChar(uint8_t b);
+uint8_t ToDeviceCharGroup(char16_t c, TextGroup group);
+char16_t FromDeviceCharGroup(uint8_t b, TextGroup group);
+
+// Fills all n bytes of the field: the text's first n characters, then zeros.
+void ToDeviceText(const QString& text, uint8_t* field, int n);
+// The characters up to the first zero byte, or all n when there is none.
+QString FromDeviceText(const uint8_t* field, int n);
+QString FromDeviceTextGroup(const uint8_t* field, int n, TextGroup group);
+
+// `count` characters from the 1-based position `start`, cut at the end.
+QString SubText(const QString& text, int start, int count);

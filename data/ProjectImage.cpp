@@ -1,0 +1,16 @@
+#include "data/ProjectImage.h"
+
+ProjectImage CurrentProject{};
+
+void InitBranch(int i) {
+    BranchRecord& branch = CurrentProject.branches[i];
+    branch.name[0] = 0;
+    branch.valveIndex = 0;
+    branch.requestedFlow = NoValue;
+    branch.initialPressure = NoValue;
+    branch.initialFlow = NoValue;
+    branch.finalFlow = NoValue;
+    branch.finalPressure = NoValue;
+    branch.initialPresetting = NoPresetting;
+    branch.finalPresetting = NoPresetting;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Control interface of the simulated K740 (libmpusbapi.so built from drivers/sim).
+//
+// Tests link the simulator directly and call these; the program under test
+// reaches the same loaded library through dlopen, so both see one instrument.
+// Faults and the number of instruments can also be chosen for a whole program
+// run through environment variables, read when the library loads and again by
+// k740sim_reset():
+//   K740SIM_DEVICES=<n>        number of attached instruments (default 1)
+//   K740SIM_FAULT=<fault>      none | silent | badcrc | badcmd |
+//                              failafter:<frames> | delay:<ms>
+//   K740SIM_DIR=<folder>       memory kept in <folder>/eeprom.bin and
+//                              <folder>/data.bin; created with the demo data
+//                              when missing, EEPROM writes saved at once
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define K740SIM_EXPORT __attribute__((visibility("default")))
+
+enum k740sim_fault {
+    K740SIM_FAULT_NONE = 0,
+    K740SIM_FAULT_SILENT = 1,      // requests are taken, no reply ever comes
+    K740SIM_FAULT_BAD_CRC = 2,     // replies carry a wrong CRC
+    K740SIM_FAULT_BAD_COMMAND = 3, // replies carry a wrong command number (CRC right)
+    K740SIM_FAULT_FAIL_AFTER = 4,  // arg frames are answered, then silence
+    K740SIM_FAULT_DELAY = 5,       // every reply waits arg milliseconds first
+};
+
+#define K740SIM_EEPROM_SIZE 0x10000u
+#define K740SIM_DATA_SIZE 0x200000u
+
+// Demo memory, no fault, one instrument (or what the environment says), frame
+// log and counters cleared. Ignores K740SIM_DIR: tests start from the demo data.
+K740SIM_EXPORT void k740sim_reset(void);
+K740SIM_EXPORT void k740sim_set_devices(uint32_t count);
+K740SIM_EXPORT void k740sim_set_fault(int fault, uint32_t arg);
+
+// Direct access to the simulated memories (out-of-range parts are ignored).
+K740SIM_EXPORT void k740sim_write_eeprom(uint32_t address, const void* data, uint32_t length);
+K740SIM_EXPORT void k740sim_read_eeprom(uint32_t address, void* data, uint32_t length);
+K740SIM_EXPORT void k740sim_write_data(uint32_t address, const void* data, uint32_t length);
+K740SIM_EXPORT void k740sim_read_data(uint32_t address, void* data, uint32_t length);
+
+// Log of the request frames received since the last reset (the latest 100000
+// are kept). k740sim_request copies request `index` (0 = first kept) and
+// returns 1, or returns 0 when there is no such request.
+K740SIM_EXPORT uint32_t k740sim_request_count(void);
+K740SIM_EXPORT int k740sim_request(uint32_t index, uint8_t frame[64]);
+
+// Pipe bookkeeping: successful opens, closes of valid handles, closes of
+// handles that were not open (should stay 0), handles open right now.
+K740SIM_EXPORT uint32_t k740sim_open_count(void);
+K740SIM_EXPORT uint32_t k740sim_close_count(void);
+K740SIM_EXPORT uint32_t k740sim_bad_close_count(void);
+K740SIM_EXPORT uint32_t k740sim_open_handles(void);
+
+// Answers one request frame as the instrument would, without any pipe, fault
+// or log: the raw cost of the simulator, for benchmarks. Returns 1 when the
+// request was a frame the instrument answers.
+K740SIM_EXPORT int k740sim_answer(const uint8_t request[64], uint8_t reply[64]);
+
+#ifdef __cplusplus
+}
+#endif

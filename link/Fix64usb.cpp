@@ -1,0 +1,232 @@
+#include "link/Fix64usb.h"
+
+#include "platform/ExecutablePath.h"
+#include "platform/Pause.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+
+const char* const DriverLibraryName = "libmpusbapi.so";
+const char* const DeviceSelector = "vid_04d8&pid_000c";
+const char* const DeviceEndpoint = "\\MCHP_EP1";
+
+TFix64* Fix64Device = nullptr;
+
+namespace {
+
+// What the driver returns for a pipe that could not be opened.
+void* const InvalidHandle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+
+constexpr uint32_t ReadDirection = 1;
+constexpr uint32_t WriteDirection = 0;
+
+void* LoadDriverLibrary() {
+    const QByteArray beside = (platform::ExecutableFolder() + DriverLibraryName).toLocal8Bit();
+    if (void* handle = dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL))
+        return handle;
+    return dlopen(DriverLibraryName, RTLD_NOW | RTLD_LOCAL);
+}
+
+template <typename Fn> bool LookUp(void* library, const char* name, Fn& entry) {
+    entry = reinterpret_cast<Fn>(dlsym(library, name));
+    return entry != nullptr;
+}
+
+} // namespace
+
+void CopyOrZero(void* destination, const void* source, std::size_t count) {
+    if (source)
+        std::memcpy(destination, source, count);
+    else
+        std::memset(destination, 0, count);
+}
+
+uint8_t TFix64::FrameCrc(const UsbFrame& frame) {
+    uint16_t r = 0;
+    for (int i = 1; i <= 62; ++i) {
+        r |= frame[i];
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 0x8000) ? static_cast<uint16_t>((r << 1) ^ 0xA300)
+                             : static_cast<uint16_t>(r << 1);
+    }
+    return static_cast<uint8_t>(r >> 8);
+}
+
+bool TFix64::LoadDriver() {
+    // The library is loaded again by every connection and never unloaded.
+    void* library = LoadDriverLibrary();
+    if (!library)
+        throw Fix64Error(std::string("Cannot find usb serial library ") + DriverLibraryName);
+
+    getDllVersion = nullptr;
+    getDeviceCount = nullptr;
+    open = nullptr;
+    read = nullptr;
+    readInt = nullptr;
+    write = nullptr;
+    close = nullptr;
+    setConfiguration = nullptr;
+    getStringDescriptor = nullptr;
+    // Stops at the first missing name; the entries after it stay null and are
+    // never called.
+    return LookUp(library, "_MPUSBGetDLLVersion", getDllVersion) &&
+           LookUp(library, "_MPUSBGetDeviceCount", getDeviceCount) &&
+           LookUp(library, "_MPUSBOpen", open) && LookUp(library, "_MPUSBRead", read) &&
+           LookUp(library, "_MPUSBReadInt", readInt) && LookUp(library, "_MPUSBWrite", write) &&
+           LookUp(library, "_MPUSBClose", close) &&
+           LookUp(library, "_MPUSBSetConfiguration", setConfiguration) &&
+           LookUp(library, "_MPUSBGetStringDescriptor", getStringDescriptor);
+}
+
+bool TFix64::Open(uint32_t instance) {
+    if (!open || instance >= MaxInstances)
+        return false;
+    inPipe = open(instance, DeviceSelector, DeviceEndpoint, ReadDirection, 0);
+    outPipe = open(instance, DeviceSelector, DeviceEndpoint, WriteDirection, 0);
+    if (inPipe == InvalidHandle || outPipe == InvalidHandle) {
+        // Release the half that did open, so no pipe is left behind.
+        for (void** pipe : {&inPipe, &outPipe}) {
+            if (*pipe != InvalidHandle && *pipe != nullptr && close)
+                close(*pipe);
+            *pipe = InvalidHandle;
+        }
+        return false;
+    }
+    inPipes[instance] = inPipe;
+    outPipes[instance] = outPipe;
+    return true;
+}
+
+void TFix64::Close(uint32_t instance) {
+    Flush();
+    if (instance >= MaxInstances)
+        return;
+    for (void** slot : {&inPipes[instance], &outPipes[instance]}) {
+        if (*slot != nullptr) {
+            if (close)
+                close(*slot);
+            *slot = nullptr;
+        }
+    }
+}
+
+uint32_t TFix64::DeviceCount() { return getDeviceCount ? getDeviceCount(DeviceSelector) : 0; }
+
+void TFix64::SetAnySlave() { slaveAddress = AnySlave; }
+
+bool TFix64::WriteFrame() {
+    uint32_t written = 0;
+    return write && write(outPipe, tx.bytes, sizeof tx.bytes, &written, timeoutMs) != 0;
+}
+
+bool TFix64::ReadFrame() {
+    return read && read(inPipe, rx.bytes, sizeof rx.bytes, &rxLength, timeoutMs) != 0;
+}
+
+void TFix64::Flush() {
+    if (inPipe == nullptr || !read)
+        return;
+    try {
+        for (int i = 0; i < 3; ++i)
+            read(inPipe, rx.bytes, sizeof rx.bytes, &rxLength, DrainTimeoutMs);
+    } catch (...) {
+        // Draining is best effort.
+    }
+}
+
+bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
+                         const uint32_t* address, const uint8_t* data) {
+    tx[0] = FrameStart;
+    tx[1] = MasterAddress;
+    tx[2] = slaveAddress;
+    tx[3] = command;
+    tx[4] = p1;
+    tx[5] = p2;
+    tx[6] = p3;
+    if (address) {
+        const uint8_t little[4] = {static_cast<uint8_t>(*address),
+                                   static_cast<uint8_t>(*address >> 8),
+                                   static_cast<uint8_t>(*address >> 16),
+                                   static_cast<uint8_t>(*address >> 24)};
+        CopyOrZero(tx.bytes + 7, little, 4);
+    } else {
+        CopyOrZero(tx.bytes + 7, nullptr, 4);
+    }
+    CopyOrZero(tx.bytes + 11, data, FramePayload);
+    tx[63] = FrameCrc(tx);
+    // A request the driver fails to send shows up as a missing reply.
+    WriteFrame();
+    return true;
+}
+
+bool TFix64::CheckReply() {
+    if (!ReadFrame())
+        throw Fix64Error("Device not reply");
+    if (rx[3] != tx[3])
+        throw Fix64Error("Error command number");
+    if (rx[1] != tx[1])
+        throw Fix64Error("Error master adr");
+    if (rx[2] != tx[2] && tx[2] != AnySlave)
+        throw Fix64Error("Error slave adr");
+    if (FrameCrc(rx) != rx[63])
+        throw Fix64Error("Error CRC");
+    return true;
+}
+
+bool TFix64::Transact(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
+                      const uint32_t* address, const uint8_t* data) {
+    SendRequest(command, p1, p2, p3, address, data);
+    return CheckReply();
+}
+
+bool TFix64::Ping() { return Transact(CmdPing, 0, 0, 0, nullptr, nullptr); }
+
+bool TFix64::ReadEepromBlock(uint32_t address, uint8_t* buffer, uint8_t length) {
+    if (length == 0 || length > FramePayload)
+        throw Fix64Error("EEPROM ERROR LEN");
+    Transact(CmdReadEeprom, length, 0, 0, &address, nullptr);
+    std::memcpy(buffer, rx.bytes + 11, length);
+    return true;
+}
+
+bool TFix64::ReadEeprom(uint32_t address, uint8_t* buffer, uint16_t length) {
+    return Chunked(CmdReadEeprom, address, buffer, nullptr, length);
+}
+
+bool TFix64::WriteEeprom(uint32_t address, const uint8_t* buffer, uint16_t length) {
+    return Chunked(CmdWriteEeprom, address, nullptr, buffer, length);
+}
+
+bool TFix64::ReadData(uint32_t address, uint8_t* buffer, uint16_t length) {
+    return Chunked(CmdReadData, address, buffer, nullptr, length);
+}
+
+bool TFix64::Chunked(uint8_t command, uint32_t address, uint8_t* readInto,
+                     const uint8_t* writeFrom, uint16_t length) {
+    // Only the EEPROM commands pause: 10 ms before each write, 5 ms after each
+    // EEPROM exchange, the last one included.
+    const bool eeprom = command != CmdReadData;
+    uint32_t rest = length;
+    uint32_t at = address;
+    std::size_t offset = 0;
+    uint8_t chunk[FramePayload];
+    while (rest > 0) {
+        const uint32_t n = std::min<uint32_t>(rest, FramePayload);
+        rest -= n;
+        if (writeFrom) {
+            platform::PauseMs(10);
+            // The frame carries exactly the chunk's bytes, then zeros.
+            std::memcpy(chunk, writeFrom + offset, n);
+            std::memset(chunk + n, 0, FramePayload - n);
+        }
+        Transact(command, static_cast<uint8_t>(n), 0, 0, &at, writeFrom ? chunk : nullptr);
+        if (readInto)
+            std::memcpy(readInto + offset, rx.bytes + 11, n);
+        offset += FramePayload;
+        at += FramePayload;
+        if (eeprom)
+            platform::PauseMs(5);
+    }
+    return true;
+}

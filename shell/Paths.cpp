@@ -1,0 +1,50 @@
+#include "shell/Paths.h"
+
+#include "Version.h"
+#include "platform/ExecutablePath.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString AppPathFor(const QString& executableFile, const QString& relative) {
+    const QChar separator = QLatin1Char('/');
+    QString folder = executableFile.left(executableFile.lastIndexOf(separator) + 1);
+
+    // A folder ending in "." before its final separator loses the two
+    // characters in front of that separator ("/x/./" becomes "/x/").
+    if (folder.endsWith(QStringLiteral("./")))
+        folder.remove(folder.size() - 3, 2);
+    if (!folder.endsWith(separator))
+        folder += separator;
+
+    // Each cut removes only the first occurrence, wherever it stands, so that a
+    // program built into Win32/Debug or Win32/Release of a development tree
+    // finds the folders beside the tree's top.
+    for (const QString& cut :
+         {QStringLiteral("/./"), QStringLiteral("/Win32/Debug"), QStringLiteral("/Win32/Release")}) {
+        const qsizetype at = folder.indexOf(cut);
+        if (at >= 0)
+            folder.remove(at, cut == QStringLiteral("/./") ? 2 : cut.size());
+    }
+    return folder + relative;
+}
+
+QString AppPath(const QString& relative) {
+    return AppPathFor(platform::ExecutableFilePath(), relative);
+}
+
+QString UserDataPath(const QString& folder) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    const QString path = base + QLatin1Char('/') + folder + QLatin1Char('/');
+    QDir().mkpath(path);
+    return path;
+}
+
+QString FileVersionString() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(K740_VERSION_MAJOR)
+        .arg(K740_VERSION_MINOR)
+        .arg(K740_VERSION_PATCH);
+}

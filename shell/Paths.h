@@ -1,0 +1,18 @@
+#pragma once
+// Where the program's files lie, and which version it is.
+#include <QString>
+
+// The program's folder, ending in "/", followed by `relative` (callers pass
+// "language/"). Build sub-folders "/Win32/Debug" and "/Win32/Release" and a
+// "/./" are cut from the folder.
+QString AppPath(const QString& relative);
+
+// AppPath computed for a given program file instead of the running one.
+QString AppPathFor(const QString& executableFile, const QString& relative);
+
+// The per-user data folder plus `folder` (callers pass "K740 User Software"),
+// ending in "/", created on demand; empty when there is no data folder.
+QString UserDataPath(const QString& folder);
+
+// The program's version as "major.minor.release", e.g. "17.0.0".
+QString FileVersionString();

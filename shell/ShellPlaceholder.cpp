@@ -1,0 +1,1 @@
+// The main window and its dialogs are built on this library.

@@ -1,0 +1,35 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/Pause.h"
+
+namespace {
+void RecordPause(unsigned ms) { RecordedPauses::pauses().push_back(ms); }
+} // namespace
+
+std::vector<unsigned>& RecordedPauses::pauses() {
+    static std::vector<unsigned> recorded;
+    return recorded;
+}
+
+RecordedPauses::RecordedPauses() {
+    pauses().clear();
+    platform::SetPauseFunction(&RecordPause);
+}
+
+RecordedPauses::~RecordedPauses() { platform::SetPauseFunction(nullptr); }
+
+TemporaryUserData::TemporaryUserData()
+    : previous(qgetenv("XDG_DATA_HOME")), hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+}
+
+TemporaryUserData::~TemporaryUserData() {
+    if (hadPrevious)
+        qputenv("XDG_DATA_HOME", previous);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QString SourcePath(const QString& relative) {
+    return QStringLiteral(K740_SOURCE_DIR "/") + relative;
+}

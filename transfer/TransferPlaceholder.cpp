@@ -1,0 +1,1 @@
+// The instrument transfers are built on this library.
