@@ -35,7 +35,14 @@ enum k740sim_fault {
 
 // Demo memory, no fault, one instrument (or what the environment says), frame
 // log and counters cleared. Ignores K740SIM_DIR: tests start from the demo data.
+// Pipes still open are dropped: closing one afterwards counts as a bad close.
 K740SIM_EXPORT void k740sim_reset(void);
+// Takes the memory from the folder that K740SIM_DIR names now (creating its
+// files with the demo data when missing) and keeps it there from then on, as
+// at library load. Returns 1 when the folder is in use, 0 when K740SIM_DIR is
+// not set or the folder cannot be used (the memory is then left as it was, or
+// holds the demo data when the folder failed).
+K740SIM_EXPORT int k740sim_reload_from_dir(void);
 K740SIM_EXPORT void k740sim_set_devices(uint32_t count);
 K740SIM_EXPORT void k740sim_set_fault(int fault, uint32_t arg);
 
@@ -47,7 +54,8 @@ K740SIM_EXPORT void k740sim_read_data(uint32_t address, void* data, uint32_t len
 
 // Log of the request frames received since the last reset (the latest 100000
 // are kept). k740sim_request copies request `index` (0 = first kept) and
-// returns 1, or returns 0 when there is no such request.
+// returns 1, or returns 0 when there is no such request. The count is the
+// number of requests kept.
 K740SIM_EXPORT uint32_t k740sim_request_count(void);
 K740SIM_EXPORT int k740sim_request(uint32_t index, uint8_t frame[64]);
 
