@@ -1,13 +1,228 @@
 #include "lang/Lang.h"
 
-// Until the language files are loaded every text stays in the source language.
+#include "lang/LanguageFile.h"
+#include "platform/IniFile.h"
+#include "platform/Utf16File.h"
+#include "shell/Paths.h"
+
+#include <QFile>
+#include <QHashFunctions>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QString languageDir;
+int languageCount = 0;
+QString languageNames[MaxLanguages];
+int languageCharsets[MaxLanguages] = {};
+QString languageFiles[MaxLanguages];
+
+QString messageKeys[MaxMessages];
+QString messageTexts[MaxMessages];
+int messageCount = 0;
+
+// A 16-bit tag of each key, taken from its hash and filled together with the
+// key. The lookup scans the tags eight at a time and compares a key's text
+// only where its tag matches, so a scan of the whole table reads 2 kB instead
+// of a thousand strings; the first equal key still wins.
+using TagLanes = uint16_t __attribute__((vector_size(16)));
+constexpr int TagsPerLane = int(sizeof(TagLanes) / sizeof(uint16_t));
+static_assert(MaxMessages % TagsPerLane == 0);
+alignas(TagLanes) uint16_t messageKeyTags[MaxMessages] = {};
+
+const QString MasterListName = QStringLiteral("messages_uk.txt");
+const QString TodoSuffix = QStringLiteral(".todo");
+
+// The one lower-casing of keys and looked-up texts: whole-Unicode, nothing
+// trimmed or otherwise normalised.
+QString LowerCase(const QString& text) {
+    return text.toLower();
+}
+
+// The same lower-casing into a buffer of the caller's, which saves the lookup
+// an allocation for the usual text of ASCII letters only.
+QStringView LowerCase(const QString& text, QVarLengthArray<char16_t, 256>& buffer) {
+    buffer.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit >= 0x80) {
+            const QString lowered = text.toLower();
+            buffer.resize(lowered.size());
+            std::copy(lowered.utf16(), lowered.utf16() + lowered.size(), buffer.begin());
+            break;
+        }
+        buffer[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
+    return QStringView(buffer.constData(), buffer.size());
+}
+
+uint16_t KeyTag(QStringView lowered) {
+    const quint64 hash = qHash(lowered, 0);
+    return static_cast<uint16_t>(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
+}
+
+// CurrentLanguage when it lies in the language list, else 0. Every table
+// access goes through it, so an index from the settings file that lies
+// outside the list never reaches past the tables or names a language
+// without a file.
+int ActiveLanguage() {
+    return CurrentLanguage >= 0 && CurrentLanguage < languageCount ? CurrentLanguage : 0;
+}
+
+void KeepCurrentLanguageInList() {
+    CurrentLanguage = ActiveLanguage();
+}
+
+// The index of the first key equal to `lowered`, or -1.
+int FindMessage(QStringView lowered) {
+    const uint16_t tag = KeyTag(lowered);
+    const TagLanes wanted = TagLanes{} + tag;
+    for (int first = 0; first < messageCount; first += TagsPerLane) {
+        TagLanes lanes;
+        std::memcpy(&lanes, messageKeyTags + first, sizeof lanes);
+        const auto equal = lanes == wanted;
+        uint64_t halves[2];
+        std::memcpy(halves, &equal, sizeof halves);
+        if ((halves[0] | halves[1]) == 0)
+            continue;
+        const int end = std::min(first + TagsPerLane, messageCount);
+        for (int i = first; i < end; ++i) {
+            if (messageKeyTags[i] == tag && messageKeys[i] == lowered)
+                return i;
+        }
+    }
+    return -1;
+}
+
+// Passes every text of the master list, trimmed, through Translate, which
+// appends each one the loaded language lacks to its ".todo" file.
+bool CollectUntranslated() {
+    platform::Utf16Reader master;
+    if (!master.Open(languageDir + MasterListName))
+        return false;
+    char16_t unit = 0;
+    master.Read(unit); // the byte-order mark, or whatever stands first
+    QString text;
+    bool more = true;
+    while (more) {
+        more = ReadMasterText(master, text);
+        // The test for an empty text comes before the trimming.
+        if (!text.isEmpty())
+            Translate(TrimControls(text));
+    }
+    return true;
+}
+
+} // namespace
+
 int CurrentLanguage = 0;
 
-QString Translate(const QString& text) { return text; }
+const QString& LanguageDir = languageDir;
+const int& LanguageCount = languageCount;
+const QString (&LanguageNames)[MaxLanguages] = languageNames;
+const int (&LanguageCharsets)[MaxLanguages] = languageCharsets;
+const QString (&LanguageFiles)[MaxLanguages] = languageFiles;
+
+const QString (&MessageKeys)[MaxMessages] = messageKeys;
+const QString (&MessageTexts)[MaxMessages] = messageTexts;
+const int& MessageCount = messageCount;
+
+void InitLanguages() {
+    InitLanguages(AppPath(QStringLiteral("language/")));
+}
+
+void InitLanguages(const QString& folder) {
+    languageDir = folder;
+    if (!languageDir.isEmpty() && !languageDir.endsWith(QLatin1Char('/')))
+        languageDir += QLatin1Char('/');
+
+    const platform::IniFile list(languageDir + QStringLiteral("messages.ini"));
+    // The tables hold MaxLanguages; languages listed beyond them are ignored.
+    languageCount = std::clamp(list.ReadInteger(QStringLiteral("Main"), QStringLiteral("Total"), 5),
+                               0, MaxLanguages);
+    for (int i = 0; i < MaxLanguages; ++i) {
+        if (i >= languageCount) {
+            languageNames[i].clear();
+            languageCharsets[i] = 0;
+            languageFiles[i].clear();
+            continue;
+        }
+        const QString key = QString::number(i);
+        languageNames[i] = list.ReadString(QStringLiteral("Names"), key, QStringLiteral("---"));
+        languageCharsets[i] = list.ReadInteger(QStringLiteral("Charsets"), key, 1);
+        languageFiles[i] =
+            languageDir + list.ReadString(QStringLiteral("Files"), key, MasterListName);
+        // The section "Shorts" holds a short name per language, which nothing uses.
+    }
+    KeepCurrentLanguageInList();
+}
+
+bool LoadLanguage() {
+    KeepCurrentLanguageInList();
+
+    platform::Utf16Reader file;
+    if (!file.Open(LanguageFilePath(QString())))
+        return false; // the tables keep the language loaded before
+    char16_t unit = 0;
+    file.Read(unit); // the byte-order mark, or whatever stands first
+    messageCount = ReadLanguageEntries(file, messageKeys, messageTexts, MaxLoadedMessages);
+    file.Close();
+    for (int i = 0; i < messageCount; ++i) {
+        messageKeys[i] = LowerCase(messageKeys[i]);
+        messageKeyTags[i] = KeyTag(messageKeys[i]);
+    }
+
+    // The ".todo" file is rebuilt from scratch: after the load it names every
+    // source text that the language lacks.
+    const QString todo = LanguageFilePath(TodoSuffix);
+    if (QFile::exists(todo))
+        QFile::remove(todo);
+    return CollectUntranslated();
+}
+
+QString LanguageFilePath(const QString& suffix) {
+    return languageFiles[ActiveLanguage()] + suffix;
+}
+
+QString Translate(const QString& text) {
+    if (ActiveLanguage() == 0)
+        return text;
+    QVarLengthArray<char16_t, 256> buffer;
+    const int at = FindMessage(LowerCase(text, buffer));
+    if (at >= 0)
+        return messageTexts[at];
+    AppendTodoLine(LanguageFilePath(TodoSuffix), text);
+    return text;
+}
 
 QString TranslateFormat(const QString& format, const QString& argument) {
-    QString result = Translate(format);
-    result.replace(QStringLiteral("%s"), argument);
+    const QString pattern = Translate(format);
+    // The argument is taken as a C string would be: up to its first NUL.
+    const qsizetype nul = argument.indexOf(QChar(0));
+    const QStringView value = nul < 0 ? QStringView(argument) : QStringView(argument).left(nul);
+
+    QString result;
+    result.reserve(pattern.size() + value.size());
+    bool argumentUsed = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        const QChar next = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
+        if (c == QLatin1Char('%') && next == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            ++i;
+        } else if (c == QLatin1Char('%') && next == QLatin1Char('s') && !argumentUsed) {
+            result += value;
+            argumentUsed = true;
+            ++i;
+        } else {
+            // A conversion a translation should not hold (a second "%s", "%d"
+            // and the like) has no argument to take and stays as written.
+            result += c;
+        }
+    }
     return result;
 }
 
@@ -15,12 +230,39 @@ QString TranslateSpaced(const QString& text) {
     return QLatin1Char(' ') + Translate(text) + QLatin1Char(' ');
 }
 
-QString TranslateColon(const QString& text) { return Translate(text) + QStringLiteral(": "); }
+QString TranslateColon(const QString& text) {
+    return Translate(text) + QStringLiteral(": ");
+}
 
-QString TranslateExclaim(const QString& text) { return Translate(text) + QLatin1Char('!'); }
+QString TranslateExclaim(const QString& text) {
+    return Translate(text) + QLatin1Char('!');
+}
 
-QString TranslateEllipsis(const QString& text) { return Translate(text) + QStringLiteral("..."); }
+QString TranslateEllipsis(const QString& text) {
+    return Translate(text) + QStringLiteral("...");
+}
 
-QString TranslateCStr(const QString& text) { return Translate(text); }
+QString TranslateCStr(const QString& text) {
+    return Translate(text);
+}
 
-uint8_t LanguageCharset() { return 0; }
+uint8_t LanguageCharset() {
+    return static_cast<uint8_t>(languageCharsets[ActiveLanguage()] & 0xFF);
+}
+
+void ResetLanguages() {
+    CurrentLanguage = 0;
+    languageDir.clear();
+    languageCount = 0;
+    for (int i = 0; i < MaxLanguages; ++i) {
+        languageNames[i].clear();
+        languageCharsets[i] = 0;
+        languageFiles[i].clear();
+    }
+    for (int i = 0; i < MaxMessages; ++i) {
+        messageKeys[i].clear();
+        messageTexts[i].clear();
+        messageKeyTags[i] = 0;
+    }
+    messageCount = 0;
+}

@@ -10,9 +10,10 @@ QString AppPathFor(const QString& executableFile, const QString& relative) {
     const QChar separator = QLatin1Char('/');
     QString folder = executableFile.left(executableFile.lastIndexOf(separator) + 1);
 
-    // A folder ending in "." before its final separator loses the two
-    // characters in front of that separator ("/x/./" becomes "/x/").
-    if (folder.endsWith(QStringLiteral("./")))
+    // A folder ending in "/./" loses the "/." in front of its final separator
+    // ("/x/./" becomes "/x/"). A folder whose own name ends in "." is a real
+    // folder here and keeps its name.
+    if (folder.endsWith(QStringLiteral("/./")))
         folder.remove(folder.size() - 3, 2);
     if (!folder.endsWith(separator))
         folder += separator;

@@ -1,39 +1,35 @@
-// Program entry. Until the main window exists it shows that the pieces load:
-// the version, and whether the driver library answers.
-#include "link/Connection.h"
-#include "link/Fix64usb.h"
-#include "shell/Paths.h"
+// Program entry: the application object, the seven windows, the event loop.
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "shell/Main.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QTimer>
 
-namespace {
-class LabelStatus : public StatusSink {
-public:
-    void SetStatus(const QString& text) override { status = text; }
-    QString StatusText() const override { return status; }
-    QString status;
-};
-} // namespace
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    static TFix64 device;
-    Fix64Device = &device;
-
-    LabelStatus status;
-    QString text = QStringLiteral("K740 User Software %1\n").arg(FileVersionString());
+    platform::Application app(argc, argv);
     try {
-        RunConnection(device, status, [&](TFix64& d, uint32_t count) {
-            d.Ping();
-            status.SetStatus(QStringLiteral("Instruments: %1, present").arg(count));
-        });
-        text += status.status;
-    } catch (const Fix64Error& e) {
-        text += QString::fromLatin1(e.what());
+        CreateProgramWindows();
+        MainF->show();
+
+        // For the start-up benchmark: with K740_QUIT_WHEN_IDLE set, the
+        // program prints "idle" once the start-up sequence has ended and the
+        // events it left are handled, and leaves the event loop without
+        // closing its window (so without writing the settings).
+        if (qEnvironmentVariableIsSet("K740_QUIT_WHEN_IDLE")) {
+            QObject::connect(MainF, &TMainF::StartupFinished, &app, [&app] {
+                QTimer::singleShot(0, &app, [&app] {
+                    std::fputs("idle\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
+        app.exec();
+        DestroyProgramWindows();
+    } catch (...) {
+        platform::ShowCurrentException();
     }
-    QLabel label(text);
-    label.setMinimumSize(360, 120);
-    label.show();
-    return app.exec();
+    return 0;
 }

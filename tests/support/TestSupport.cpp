@@ -2,6 +2,9 @@
 
 #include "platform/Pause.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 void RecordPause(unsigned ms) { RecordedPauses::pauses().push_back(ms); }
 } // namespace
@@ -32,4 +35,21 @@ TemporaryUserData::~TemporaryUserData() {
 
 QString SourcePath(const QString& relative) {
     return QStringLiteral(K740_SOURCE_DIR "/") + relative;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previous = limit.rlim_cur;
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previous;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
 }

@@ -42,3 +42,18 @@ private:
 
 // Root of the source tree (for committed fixtures).
 QString SourcePath(const QString& relative);
+
+// Lowers the largest file size this process may write to `bytes` for the
+// lifetime of the object, so that a write past it fails (as on a full disk)
+// even for root. The signal such a write raises is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long previous;
+    void (*previousHandler)(int);
+};

@@ -1,0 +1,122 @@
+// Translate with a full table of 999 entries, each case beside a plain
+// reference: a QHash lookup of the lower-cased text, and for a miss the same
+// lookup followed by the append of the text to a file, as Translate appends it
+// to the list of untranslated texts.
+#include "lang/Lang.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray Utf16Le(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A language folder with two languages, the second with 999 entries whose
+// keys are of mixed case and of the lengths of the program's own texts.
+class FullTable {
+public:
+    FullTable() {
+        const QStringList words = {QStringLiteral("Reading"), QStringLiteral("project"),
+                                   QStringLiteral("Device"),  QStringLiteral("valves"),
+                                   QStringLiteral("Save"),    QStringLiteral("record")};
+        QString content = QStringLiteral("\uFEFF");
+        for (int i = 0; i < MaxLoadedMessages; ++i) {
+            QString text = words[i % words.size()];
+            for (int w = 0; w < i % 5; ++w)
+                text += QLatin1Char(' ') + words[(i + w) % words.size()];
+            text += QStringLiteral(" %1").arg(i);
+            texts << text;
+            const QString translation = QStringLiteral("Translation %1").arg(i);
+            content += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
+            reference.insert(text.toLower(), translation);
+        }
+        Write(QStringLiteral("lang1.txt"), Utf16Le(content));
+        Write(QStringLiteral("messages_uk.txt"), Utf16Le(QStringLiteral("\uFEFF")));
+        Write(QStringLiteral("messages.ini"),
+              "[Main]\nTotal=2\n[Files]\n0=messages_uk.txt\n1=lang1.txt\n");
+        InitLanguages(folder.path());
+        CurrentLanguage = 1;
+        LoadLanguage();
+    }
+
+    QString Path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    QStringList texts;
+    QHash<QString, QString> reference;
+
+private:
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+};
+
+FullTable& Table() {
+    static FullTable table;
+    return table;
+}
+
+const QString MissingText = QStringLiteral("Text that no entry has");
+
+void TranslateHit(benchmark::State& state, int index) {
+    const QString text = Table().texts[index];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Translate(text));
+    if (Translate(text) != QStringLiteral("Translation %1").arg(index))
+        state.SkipWithError("not translated");
+}
+
+void ReferenceHit(benchmark::State& state, int index) {
+    const QString text = Table().texts[index];
+    const QHash<QString, QString>& reference = Table().reference;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reference.value(text.toLower(), text));
+}
+
+void TranslateMiss(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Translate(MissingText));
+    QFile::remove(Table().Path(QStringLiteral("lang1.txt.todo")));
+}
+
+void ReferenceMiss(benchmark::State& state) {
+    const QHash<QString, QString>& reference = Table().reference;
+    const QString path = Table().Path(QStringLiteral("reference.todo"));
+    for (auto _ : state) {
+        QString result = reference.value(MissingText.toLower(), MissingText);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(Utf16Le(MissingText + QStringLiteral(";\t\n")));
+        benchmark::DoNotOptimize(result);
+    }
+    QFile::remove(path);
+}
+
+// Misses write a line each, so their runs are kept short.
+constexpr int MissIterations = 20000;
+
+} // namespace
+
+BENCHMARK_CAPTURE(TranslateHit, first_entry, 0);
+BENCHMARK_CAPTURE(ReferenceHit, first_entry, 0);
+BENCHMARK_CAPTURE(TranslateHit, middle_entry, 499);
+BENCHMARK_CAPTURE(ReferenceHit, middle_entry, 499);
+BENCHMARK_CAPTURE(TranslateHit, last_entry, 998);
+BENCHMARK_CAPTURE(ReferenceHit, last_entry, 998);
+BENCHMARK(TranslateMiss)->Iterations(MissIterations);
+BENCHMARK(ReferenceMiss)->Iterations(MissIterations);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+#include "data/ParseNumber.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+QString LocaleDecimalSeparator() {
+    return QLocale().decimalPoint();
+}
+
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Decimal exponent of the leading digit beyond which a value certainly
+// exceeds 3.4e38, and below which it certainly rounds to zero in single
+// precision.
+constexpr long long Overflow = 38;
+constexpr long long Underflow = -50;
+
+} // namespace
+
+bool ConvertNumber(QStringView text, QStringView separator, float& result) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+
+    // Mantissa digits without the separator, and how many stand before it.
+    std::string digits;
+    while (i < n && IsDigit(text[i]))
+        digits.push_back(char(text[i++].unicode()));
+    const long long integerDigits = static_cast<long long>(digits.size());
+    bool hasSeparator = false;
+    if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
+        hasSeparator = true;
+        i += separator.size();
+        while (i < n && IsDigit(text[i]))
+            digits.push_back(char(text[i++].unicode()));
+    }
+    if (digits.empty() && !hasSeparator)
+        return false;
+
+    long long exponent = 0;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            negativeExponent = text[i++] == QLatin1Char('-');
+        while (i < n && IsDigit(text[i])) {
+            // Saturate: anything this large is out of range either way.
+            if (exponent < 1000000000LL)
+                exponent = exponent * 10 + (text[i].unicode() - '0');
+            ++i;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i != n)
+        return false;
+
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        result = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    const long long leading = integerDigits - 1 - static_cast<long long>(first) + exponent;
+    if (leading > Overflow)
+        return false;
+    if (leading < Underflow) {
+        result = negative ? -0.0f : 0.0f;
+        return true;
+    }
+
+    // Scientific form of the same value: the significant digits and the
+    // exponent of the last one.
+    std::string plain = negative ? "-" : "";
+    plain.append(digits, first, std::string::npos);
+    plain += 'e';
+    plain += std::to_string(exponent - (static_cast<long long>(digits.size()) - integerDigits));
+
+    double wide = 0.0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), wide);
+    if (std::fabs(wide) > 3.4e38)
+        return false;
+    // Rounded once, straight from the decimal digits.
+    float single = 0.0f;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), single);
+    result = error == std::errc() ? single : static_cast<float>(wide);
+    return true;
+}
+
+double ParseNumber(const QString& text) {
+    float value = 0.0f;
+    if (ConvertNumber(text, LocaleDecimalSeparator(), value))
+        return value;
+
+    // The second and third attempts read the copy with "," and then "." as
+    // the separator. For locales whose separator is "." or "," this is the
+    // same as converting the replaced copy with the locale's separator, and in
+    // locales with any other separator it still reads "." and ",".
+    QString copy = text;
+    copy.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (ConvertNumber(copy, u",", value))
+        return value;
+    copy.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (ConvertNumber(copy, u".", value))
+        return value;
+    return 0.0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Tolerant text-to-number conversion for typed numbers and the numbers of the
+// program's files.
+#include <QString>
+#include <QStringView>
+
+// The decimal separator of the user's locale: that of QLocale(), the default
+// locale, which is the system locale unless the program sets another with
+// QLocale::setDefault (the tests do, to check other separators).
+QString LocaleDecimalSeparator();
+
+// Converts `text` with `separator` as the decimal separator. Accepted: blanks
+// (U+0020 only), an optional sign, digits, optionally the separator and
+// digits, optionally "E" or "e" with an optional sign and digits, blanks. At
+// least one digit or the separator must stand before the exponent; the digits
+// after "E" may be missing. False for anything else, and for a magnitude above
+// 3.4e38 (beyond single precision). The result is rounded to single
+// precision.
+bool ConvertNumber(QStringView text, QStringView separator, float& result);
+
+// The number in `text`, with "." or "," as the decimal separator whatever the
+// locale: tried with the locale's separator, then with every "." read as ",",
+// then with every separator read as ".". 0.0 when none of the three converts,
+// for an empty text and for a magnitude beyond single precision. The result
+// has single precision: "0.1" gives 0.10000000149011612.
+double ParseNumber(const QString& text);

@@ -1,0 +1,187 @@
+#include "data/ProjectFile.h"
+
+#include "data/DeviceText.h"
+#include "data/ProjectImage.h"
+#include "data/ValueText.h"
+#include "data/Xml.h"
+#include "shell/Paths.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr int TextField = 16;
+
+// Element names, with their lengths known when compiling.
+constexpr QStringView BranchTag = u"Branch";
+constexpr QStringView BranchCountTag = u"Branch_Count";
+constexpr QStringView BranchesTag = u"Branches";
+constexpr QStringView DeviceTag = u"Device";
+constexpr QStringView FinalFlowTag = u"Final_Flow";
+constexpr QStringView FinalPresettingTag = u"Final_Presetting";
+constexpr QStringView FinalPressureTag = u"Final_Pressure";
+constexpr QStringView InitialFlowTag = u"Initial_Flow";
+constexpr QStringView InitialPresettingTag = u"Initial_Presetting";
+constexpr QStringView InitialPressureTag = u"Initial_Pressure";
+constexpr QStringView LastChangeTag = u"Last_Change";
+constexpr QStringView NameTag = u"Name";
+constexpr QStringView ProjectTag = u"Project";
+constexpr QStringView RequestFlowTag = u"Request_Flow";
+constexpr QStringView ValveChksmTag = u"Valve_Chksm";
+constexpr QStringView ValveIndexTag = u"Valve_Index";
+constexpr QStringView VersionTag = u"Version";
+
+void WriteBranch(const BranchRecord& branch) {
+    XmlSave.BeginElement(BranchTag);
+    XmlSave.WriteString(NameTag, FromDeviceText(branch.name, TextField));
+    XmlSave.WriteString(ValveIndexTag, UShortText(branch.valveIndex));
+    XmlSave.WriteString(ValveChksmTag, UShortText(branch.valveChecksum));
+    XmlSave.WriteDouble(RequestFlowTag, branch.requestedFlow);
+    XmlSave.WriteDouble(InitialPressureTag, branch.initialPressure);
+    XmlSave.WriteDouble(InitialPresettingTag, branch.initialPresetting);
+    XmlSave.WriteDouble(InitialFlowTag, branch.initialFlow);
+    XmlSave.WriteDouble(FinalPresettingTag, branch.finalPresetting);
+    XmlSave.WriteDouble(FinalFlowTag, branch.finalFlow);
+    XmlSave.WriteDouble(FinalPressureTag, branch.finalPressure);
+    XmlSave.EndElement(BranchTag);
+}
+
+// The number fields of a branch by element name. The records are packed, so
+// the fields are written through their offsets rather than bound to
+// references, which could be misaligned.
+struct NumberField {
+    QStringView tag;
+    std::size_t offset;
+};
+constexpr NumberField DoubleFields[] = {
+    {RequestFlowTag, offsetof(BranchRecord, requestedFlow)},
+    {InitialPressureTag, offsetof(BranchRecord, initialPressure)},
+    {InitialPresettingTag, offsetof(BranchRecord, initialPresetting)},
+    {InitialFlowTag, offsetof(BranchRecord, initialFlow)},
+    {FinalPresettingTag, offsetof(BranchRecord, finalPresetting)},
+    {FinalFlowTag, offsetof(BranchRecord, finalFlow)},
+    {FinalPressureTag, offsetof(BranchRecord, finalPressure)},
+};
+constexpr NumberField UShortFields[] = {
+    {ValveIndexTag, offsetof(BranchRecord, valveIndex)},
+    {ValveChksmTag, offsetof(BranchRecord, valveChecksum)},
+};
+
+template <typename T> void StoreAt(BranchRecord& branch, std::size_t offset, T number) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&branch) + offset, &number, sizeof number);
+}
+
+// Offers the piece read last to the fields of a branch; the fields may come
+// in any order.
+void ReadBranchField(BranchRecord& branch) {
+    QString text;
+    if (XmlLoad.GetString(NameTag, text)) {
+        ToDeviceText(text, branch.name, TextField);
+        return;
+    }
+    uint16_t whole = 0;
+    for (const NumberField& field : UShortFields) {
+        if (XmlLoad.GetUShort(field.tag, whole)) {
+            StoreAt(branch, field.offset, whole);
+            return;
+        }
+    }
+    double number = 0.0;
+    for (const NumberField& field : DoubleFields) {
+        if (XmlLoad.GetDouble(field.tag, number)) {
+            StoreAt(branch, field.offset, number);
+            return;
+        }
+    }
+}
+
+void ReadHeaderField(ProjectHeader& header) {
+    QString text;
+    if (XmlLoad.GetString(NameTag, text))
+        ToDeviceText(text, header.name, TextField);
+    else if (XmlLoad.GetString(LastChangeTag, text))
+        ToDeviceText(text, header.lastChange, TextField);
+    else {
+        int16_t count = 0;
+        if (XmlLoad.GetShort(BranchCountTag, count))
+            header.branchCount = count;
+    }
+}
+
+// Closes the shared reader however the read ends.
+struct CloseReader {
+    ~CloseReader() { XmlLoad.Close(); }
+};
+
+} // namespace
+
+bool SaveProjectFile(const QString& fileName) {
+    if (!XmlSave.Open(fileName))
+        return false;
+    const ProjectHeader& header = CurrentProject.header;
+    XmlSave.WriteHeader();
+    XmlSave.BeginElement(ProjectTag);
+    XmlSave.WriteString(DeviceTag, u"K740 User Software");
+    XmlSave.WriteString(VersionTag, FileVersionString());
+    XmlSave.WriteString(NameTag, FromDeviceText(header.name, TextField));
+    XmlSave.WriteString(LastChangeTag, FromDeviceText(header.lastChange, TextField));
+    XmlSave.WriteShort(BranchCountTag, header.branchCount);
+    XmlSave.BeginElement(BranchesTag);
+    const int count = std::clamp<int>(header.branchCount, 0, MaxBranches);
+    for (int i = 0; i < count; ++i)
+        WriteBranch(CurrentProject.branches[i]);
+    XmlSave.EndElement(BranchesTag);
+    XmlSave.EndElement(ProjectTag);
+    return XmlSave.Close();
+}
+
+bool LoadProjectFile(const QString& fileName, QString* errorText) {
+    if (errorText)
+        errorText->clear();
+    if (!XmlLoad.Open(fileName))
+        return false;
+    CloseReader closer;
+    if (!XmlLoad.CheckHeader())
+        return false;
+
+    // The read fills a copy of the project, which takes its place only once
+    // the whole file has been read: a failed read leaves the project as it
+    // was, and fields the file does not hold keep what the project held.
+    ProjectImage scratch = CurrentProject;
+    int begun = 0;
+    try {
+        while (XmlLoad.ReadElement() != 0) {
+            if (XmlLoad.tag.isEmpty()) // indentation and line ends
+                continue;
+            if (XmlLoad.depth == 1) {
+                ReadHeaderField(scratch.header);
+            } else if (XmlLoad.depth == 3) {
+                if (XmlLoad.tag == BranchTag) {
+                    // A branch beyond the 60th is skipped with its fields.
+                    if (begun <= MaxBranches)
+                        ++begun;
+                } else if (begun >= 1 && begun <= MaxBranches) {
+                    ReadBranchField(scratch.branches[begun - 1]);
+                }
+            }
+        }
+    } catch (const ConversionError& error) {
+        if (errorText)
+            *errorText = error.Text();
+        return false;
+    }
+
+    scratch.header.branchCount = static_cast<int16_t>(std::min(begun, MaxBranches));
+    CurrentProject = scratch;
+    return true;
+}
+
+bool ResetProject() {
+    ProjectHeader& header = CurrentProject.header;
+    header.branchCount = 0;
+    header.name[0] = 0;
+    header.lastChange[0] = 0;
+    return true;
+}

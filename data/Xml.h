@@ -1,0 +1,104 @@
+#pragma once
+// The small XML dialect of the project and record files: UTF-16LE text that
+// begins with a byte-order mark and a declaration line, then one element per
+// line, indented by TABs, with no attributes and no comments.
+//
+// Text values are written with "&", "<", ">", TAB, LF and CR replaced by
+// "&amp;", "&lt;", "&gt;", "&#9;", "&#10;" and "&#13;", so that any text
+// survives a write and a read. The reader keeps the raw text of the line in
+// `value` and decodes exactly those six forms when GetString hands it out;
+// any other "&" stays as it is, so files of writers that did not escape read
+// unchanged unless they hold one of the six forms literally.
+#include "platform/Utf16File.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <stdexcept>
+
+// A whole-number element whose text is not a whole number in the range of a
+// 32-bit integer. The message reads "'<text>' is not a valid integer value".
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& text);
+    QString Text() const { return message; }
+
+private:
+    QString message;
+};
+
+// The whole number in `text`: blanks, an optional sign and decimal digits.
+// Throws ConversionError for anything else.
+int32_t WholeNumber(const QString& text);
+
+// Text of a value as the writer writes it, and as GetString gives it back.
+QString EncodeXmlText(QStringView text);
+QString DecodeXmlText(const QString& text);
+
+class CXmlSave {
+public:
+    // Starts the file; indent := 0. The file takes the place of an existing
+    // one only when Close succeeds. False when it cannot be created.
+    bool Open(const QString& fileName);
+    // The byte-order mark and the declaration line.
+    void WriteHeader();
+    // "<name>" on a line of its own; the lines after it are indented one
+    // more TAB.
+    void BeginElement(QStringView name);
+    // One TAB less, then "</name>".
+    void EndElement(QStringView name);
+    // One-line elements "<name>value</name>".
+    void WriteString(QStringView name, QStringView text);
+    void WriteInt(QStringView name, int32_t value);   // "%i"
+    void WriteShort(QStringView name, int16_t value); // "%i", sign kept
+    void WriteDouble(QStringView name, double value); // "%f"
+    // Finishes the file. True when every write succeeded and the file is in
+    // place; false otherwise, and then an earlier file of that name is left
+    // as it was. The single writes report nothing; this is where a failing
+    // disk shows.
+    bool Close();
+
+private:
+    void WriteIndent(int tabs);
+    void WriteLine(QStringView name, QStringView text);
+
+    platform::Utf16Writer file;
+    int indent = 0;
+};
+
+class CXmlLoad {
+public:
+    // depth := 0; false when the file cannot be opened.
+    bool Open(const QString& fileName);
+    // Drops the first unit (the byte-order mark) and reads the rest of the
+    // first line; true when it contains "xml".
+    bool CheckHeader();
+    // Reads the next piece into `tag` and `value` and returns `depth`: one
+    // more after a lone opening tag, one less after a lone closing tag, and 0
+    // once the file is at its end.
+    int ReadElement();
+
+    // When `tag` equals `name` (exactly, case included) the getters set their
+    // output and return true; else they leave it alone and return false.
+    bool GetString(QStringView name, QString& text) const;
+    // These throw ConversionError when `value` is not a whole number.
+    bool GetInt(QStringView name, int32_t& number) const;
+    bool GetShort(QStringView name, int16_t& number) const;   // low 16 bits
+    bool GetUShort(QStringView name, uint16_t& number) const; // low 16 bits
+    // ParseNumber of `value`.
+    bool GetDouble(QStringView name, double& number) const;
+    void Close();
+
+    int depth = 0;
+    QString tag;   // element name of the last piece; a closing tag keeps its "/"
+    QString value; // raw content of the last one-line element
+
+private:
+    platform::Utf16Reader file;
+};
+
+// The shared writer of the project and record files, and the shared reader of
+// the project file. Each serves one file at a time.
+extern CXmlSave XmlSave;
+extern CXmlLoad XmlLoad;

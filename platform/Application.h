@@ -1,0 +1,14 @@
+#pragma once
+// The program's application object. An exception that leaves an event handler
+// is shown in the exception box, and the program goes on with the next event.
+#include <QApplication>
+
+namespace platform {
+
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/QtDialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMarginsF>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// The title of the exception box, as the program's name.
+const char* const ProgramTitle = "K740 User Software";
+
+QString RunFileDialog(QWidget* parent, FileDialogOptions& options, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, options.caption);
+    dialog.setAcceptMode(mode);
+    // An open dialog takes only a file that exists; a save dialog asks before
+    // it overwrites one, and its folder must exist.
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(options.filter);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    options.fileName = dialog.selectedFiles().constFirst();
+    return options.fileName;
+}
+
+} // namespace
+
+DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                   MessageButtons buttons) {
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    QMessageBox box(QMessageBox::NoIcon, caption, text,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // Closing a Yes/No box counts as No; neither box offers a Cancel.
+    box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
+    const int answer = box.exec();
+    if (yesNo)
+        return answer == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
+    return DialogAnswer::Ok;
+}
+
+void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+QString QtDialogs::OpenFileName(QWidget* parent, FileDialogOptions& options) {
+    return RunFileDialog(parent, options, QFileDialog::AcceptOpen);
+}
+
+QString QtDialogs::SaveFileName(QWidget* parent, FileDialogOptions& options) {
+    return RunFileDialog(parent, options, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::PageSetup(QWidget* parent, PageSetupOptions& options) {
+    // The margins are shown and taken in millimetres whatever the system's
+    // measurement setting, so the hundredths of a millimetre stay what they
+    // say.
+    QPrinter printer;
+    const QPageSize page(QSizeF(options.pageWidth / 100.0, options.pageHeight / 100.0),
+                         QPageSize::Millimeter);
+    const QMarginsF margins(options.marginLeft / 100.0, options.marginTop / 100.0,
+                            options.marginRight / 100.0, options.marginBottom / 100.0);
+    QPageLayout layout(page, QPageLayout::Portrait, margins, QPageLayout::Millimeter,
+                       QMarginsF(options.minimumMargin / 100.0, options.minimumMargin / 100.0,
+                                 options.minimumMargin / 100.0, options.minimumMargin / 100.0));
+    layout.setMode(QPageLayout::StandardMode);
+    printer.setPageLayout(layout);
+
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QMarginsF chosen = printer.pageLayout().margins(QPageLayout::Millimeter);
+    options.marginLeft = static_cast<int>(std::lround(chosen.left() * 100.0));
+    options.marginTop = static_cast<int>(std::lround(chosen.top() * 100.0));
+    options.marginRight = static_cast<int>(std::lround(chosen.right() * 100.0));
+    options.marginBottom = static_cast<int>(std::lround(chosen.bottom() * 100.0));
+    return true;
+}
+
+bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                           QString& value) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
+
+void QtDialogs::ShowException(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramTitle), text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+int QtDialogs::ShowModal(QDialog& window) { return window.exec(); }
+
+} // namespace platform

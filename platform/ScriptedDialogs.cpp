@@ -1,0 +1,259 @@
+#include "platform/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+namespace platform {
+
+ScriptedDialogs::ScriptedDialogs() { previous = SetDialogs(this); }
+
+ScriptedDialogs::~ScriptedDialogs() {
+    for (const Expectation& left : expected)
+        Fail(QStringLiteral("expected %1 was never shown").arg(KindName(left.kind)));
+    SetDialogs(previous);
+}
+
+QString ScriptedDialogs::KindName(Kind kind) {
+    switch (kind) {
+    case Kind::MessageBox:
+        return QStringLiteral("message box");
+    case Kind::ShowMessage:
+        return QStringLiteral("plain message");
+    case Kind::OpenFile:
+        return QStringLiteral("open dialog");
+    case Kind::SaveFile:
+        return QStringLiteral("save dialog");
+    case Kind::PrinterSetup:
+        return QStringLiteral("printer set-up");
+    case Kind::PageSetup:
+        return QStringLiteral("page set-up");
+    case Kind::InputQuery:
+        return QStringLiteral("input box");
+    case Kind::Exception:
+        return QStringLiteral("exception box");
+    case Kind::ShowModal:
+        return QStringLiteral("modal window");
+    }
+    return {};
+}
+
+void ScriptedDialogs::SetFailureHandler(std::function<void(const QString&)> handler) {
+    failureHandler = std::move(handler);
+}
+
+void ScriptedDialogs::Fail(const QString& failure) {
+    failures << failure;
+    if (failureHandler)
+        failureHandler(failure);
+}
+
+std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::Take(const Call& call) {
+    calls.push_back(call);
+    QString what = KindName(call.kind);
+    if (!call.caption.isEmpty() || !call.text.isEmpty())
+        what += QStringLiteral(" \"%1\" / \"%2\"").arg(call.caption, call.text);
+    if (!call.window.isEmpty())
+        what += QStringLiteral(" ") + call.window;
+
+    if (expected.empty()) {
+        Fail(QStringLiteral("unexpected ") + what);
+        return std::nullopt;
+    }
+    if (expected.front().kind != call.kind) {
+        // The expectation is used up all the same, so that one mistake is
+        // reported once rather than for every dialog after it.
+        Fail(QStringLiteral("unexpected %1, expected %2").arg(what, KindName(expected.front().kind)));
+        expected.pop_front();
+        return std::nullopt;
+    }
+    Expectation next = std::move(expected.front());
+    expected.pop_front();
+    if (!next.text.isEmpty() && next.text != call.text)
+        Fail(QStringLiteral("%1: expected the text \"%2\"").arg(what, next.text));
+    if (!next.caption.isEmpty() && next.caption != call.caption)
+        Fail(QStringLiteral("%1: expected the caption \"%2\"").arg(what, next.caption));
+    if (!next.window.isEmpty() && next.window != call.window)
+        Fail(QStringLiteral("%1: expected the window %2").arg(what, next.window));
+    return next;
+}
+
+void ScriptedDialogs::ExpectMessage(DialogAnswer answer, const QString& text,
+                                    const QString& caption) {
+    Expectation e;
+    e.kind = Kind::MessageBox;
+    e.answer = answer;
+    e.text = text;
+    e.caption = caption;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectShowMessage() {
+    Expectation e;
+    e.kind = Kind::ShowMessage;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectOpenFile(const QString& fileName) {
+    Expectation e;
+    e.kind = Kind::OpenFile;
+    e.fileName = fileName;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectSaveFile(const QString& fileName) {
+    Expectation e;
+    e.kind = Kind::SaveFile;
+    e.fileName = fileName;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectPrinterSetup(bool confirm) {
+    Expectation e;
+    e.kind = Kind::PrinterSetup;
+    e.confirm = confirm;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectPageSetup(std::optional<PageSetupOptions> confirmed) {
+    Expectation e;
+    e.kind = Kind::PageSetup;
+    e.page = confirmed;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectInput(std::optional<QString> typed) {
+    Expectation e;
+    e.kind = Kind::InputQuery;
+    e.typed = std::move(typed);
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectException(const QString& text) {
+    Expectation e;
+    e.kind = Kind::Exception;
+    e.text = text;
+    expected.push_back(std::move(e));
+}
+
+void ScriptedDialogs::ExpectShowModal(const QString& window, WindowScript script) {
+    Expectation e;
+    e.kind = Kind::ShowModal;
+    e.window = window;
+    e.script = std::move(script);
+    expected.push_back(std::move(e));
+}
+
+DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const QString& text,
+                                         MessageButtons buttons) {
+    Call call;
+    call.kind = Kind::MessageBox;
+    call.caption = caption;
+    call.text = text;
+    call.buttons = buttons;
+    const auto next = Take(call);
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    if (!next)
+        return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
+    const bool answerIsYesNo = next->answer == DialogAnswer::Yes || next->answer == DialogAnswer::No;
+    if (answerIsYesNo != yesNo) {
+        Fail(QStringLiteral("message box \"%1\": the answer is not one of its buttons").arg(text));
+        return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
+    }
+    return next->answer;
+}
+
+void ScriptedDialogs::ShowMessage(QWidget*, const QString& text) {
+    Call call;
+    call.kind = Kind::ShowMessage;
+    call.text = text;
+    Take(call);
+}
+
+QString ScriptedDialogs::OpenFileName(QWidget*, FileDialogOptions& options) {
+    Call call;
+    call.kind = Kind::OpenFile;
+    call.caption = options.caption;
+    call.file = options;
+    const auto next = Take(call);
+    if (!next || next->fileName.isEmpty())
+        return {};
+    options.fileName = next->fileName;
+    return next->fileName;
+}
+
+QString ScriptedDialogs::SaveFileName(QWidget*, FileDialogOptions& options) {
+    Call call;
+    call.kind = Kind::SaveFile;
+    call.caption = options.caption;
+    call.file = options;
+    const auto next = Take(call);
+    if (!next || next->fileName.isEmpty())
+        return {};
+    options.fileName = next->fileName;
+    return next->fileName;
+}
+
+bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
+    Call call;
+    call.kind = Kind::PrinterSetup;
+    const auto next = Take(call);
+    return next && next->confirm;
+}
+
+bool ScriptedDialogs::PageSetup(QWidget*, PageSetupOptions& options) {
+    Call call;
+    call.kind = Kind::PageSetup;
+    call.page = options;
+    const auto next = Take(call);
+    if (!next || !next->page)
+        return false;
+    options.marginLeft = next->page->marginLeft;
+    options.marginTop = next->page->marginTop;
+    options.marginRight = next->page->marginRight;
+    options.marginBottom = next->page->marginBottom;
+    return true;
+}
+
+bool ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString& prompt,
+                                 QString& value) {
+    Call call;
+    call.kind = Kind::InputQuery;
+    call.caption = caption;
+    call.text = prompt;
+    call.value = value;
+    const auto next = Take(call);
+    if (!next || !next->typed)
+        return false;
+    value = *next->typed;
+    return true;
+}
+
+void ScriptedDialogs::ShowException(const QString& text) {
+    Call call;
+    call.kind = Kind::Exception;
+    call.text = text;
+    Take(call);
+}
+
+int ScriptedDialogs::ShowModal(QDialog& window) {
+    Call call;
+    call.kind = Kind::ShowModal;
+    call.window = window.objectName();
+    const auto next = Take(call);
+    if (!next)
+        return QDialog::Rejected;
+
+    // Show the window as the user would see it, so that its show and
+    // activation handlers run, then let the script act in it.
+    window.setResult(QDialog::Rejected);
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    if (next->script)
+        next->script(window);
+    if (window.isVisible())
+        window.done(QDialog::Rejected);
+    return window.result();
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// UTF-16 little-endian text files, read and written one 16-bit unit at a time
+// over a buffered stream.
+//
+// Utf16Reader reads an existing file. Utf16Writer writes a file whole or not at
+// all: the units go to a temporary file beside the target, which replaces the
+// target only when Commit succeeds, so a failed write leaves the previous file
+// as it was.
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Utf16Reader {
+public:
+    Utf16Reader();
+    Utf16Reader(const Utf16Reader&) = delete;
+    Utf16Reader& operator=(const Utf16Reader&) = delete;
+
+    // Opens the file for reading; false when it cannot be opened.
+    bool Open(const QString& fileName);
+    void Close();
+    bool IsOpen() const { return file.isOpen(); }
+
+    // True when no whole unit is left to read (a lone final byte is no unit).
+    bool AtEnd() {
+        if (end - pos >= 2)
+            return false;
+        return !Fill();
+    }
+
+    // Reads the next unit; false at the end of the file.
+    bool Read(char16_t& unit) {
+        if (end - pos < 2 && !Fill())
+            return false;
+        unit = static_cast<char16_t>(static_cast<uint8_t>(buffer[pos]) |
+                                     static_cast<uint8_t>(buffer[pos + 1]) << 8);
+        pos += 2;
+        return true;
+    }
+
+private:
+    // Moves a leftover byte to the front and reads more; true when at least
+    // one whole unit is buffered afterwards.
+    bool Fill();
+
+    QFile file;
+    std::vector<char> buffer;
+    std::size_t pos = 0;
+    std::size_t end = 0;
+};
+
+class Utf16Writer {
+public:
+    Utf16Writer();
+    ~Utf16Writer();
+    Utf16Writer(const Utf16Writer&) = delete;
+    Utf16Writer& operator=(const Utf16Writer&) = delete;
+
+    // Starts a new file that will replace `fileName` on Commit. False when the
+    // temporary file cannot be created (for example, the folder does not
+    // exist or is not writable). A file still open is dropped first.
+    bool Open(const QString& fileName);
+    bool IsOpen() const { return file.isOpen(); }
+
+    void Write(char16_t unit) {
+        if (buffer.size() + 2 > BufferSize)
+            Flush();
+        buffer.push_back(static_cast<char>(unit & 0xFF));
+        buffer.push_back(static_cast<char>(unit >> 8));
+    }
+    void Write(QStringView text);
+    // ASCII text, one unit per byte.
+    void WriteAscii(const char* text, std::size_t length);
+
+    // Writes what is buffered and puts the file in place of the target. False
+    // when any write failed or the file could not be put in place; the target
+    // is then left as it was and the temporary file is removed.
+    bool Commit();
+    // Drops the temporary file; the target is left as it was.
+    void Cancel();
+
+private:
+    static constexpr std::size_t BufferSize = 64 * 1024;
+    void Flush();
+
+    QSaveFile file;
+    std::vector<char> buffer;
+    bool failed = false;
+};
+
+} // namespace platform

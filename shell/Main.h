@@ -1,0 +1,294 @@
+#pragma once
+// The main window: the project tree on the left, the Project and Branch edit
+// pages on the right, the menus and actions that start every user command, and
+// the status bar where every progress and result text appears. Its members hold
+// the program's working state: the project's file name and flags, the current
+// branch, the display units, the print margins, the instrument slot of the
+// project and the last firmware number seen.
+#include "link/StatusSink.h"
+#include "platform/Dialogs.h"
+#include "platform/SingleInstance.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+
+class QAction;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+class TMainF : public QMainWindow, public StatusSink {
+    Q_OBJECT
+
+public:
+    // Ends the process with an exit code: at once for a second instance, and
+    // when the valve database can be neither loaded nor read at start-up.
+    using TerminateFunction = void (*)(int exitCode);
+
+    explicit TMainF(QWidget* parent = nullptr);
+    ~TMainF() override;
+
+    // Replaces the function that ends the process (tests record the code
+    // instead); nullptr restores the real one. Returns the previous one.
+    static TerminateFunction SetTerminateFunction(TerminateFunction function);
+
+    // The name of the single-instance lock.
+    static const char* const InstanceName; // "Valdrix.0"
+
+    // Working state.
+    QString ProjectFileName;
+    bool IsNewProject = false;
+    bool IsModified = false;
+    bool IsFromDevice = false;
+    bool HasFileName = false;
+    QString ScratchText;
+    int32_t FlowUnit = 0;
+    int32_t PressUnit = 0;
+    int32_t CurrentBranch = 0;
+    QString PrintLine;
+    int32_t MarginTop = 0;
+    int32_t MarginBottom = 0;
+    int32_t MarginLeft = 0;
+    int32_t MarginRight = 0;
+    bool ProjectEditPending = false;
+    bool BranchEditPending = false;
+    bool UpdatingControls = false;
+    bool NewBranchPending = false;
+    int32_t DeviceSlot = 0;
+    int32_t LastFirmware = 0;
+    // The path of the valve-database file opened last is kept with the valve
+    // database (ValveFilePath in data/ValveDatabase.h).
+
+    // Controls, each with its own name as objectName.
+    QWidget* Panel1 = nullptr;
+    QTreeWidget* PrjTree = nullptr;
+    QWidget* diaPanelBo = nullptr;
+    QLabel* diaVersion = nullptr;
+    QPushButton* Button1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QTabWidget* PageEdit = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusLabel = nullptr; // the status bar's one text
+
+    // Project page.
+    QWidget* TabPrj = nullptr;
+    QLabel* diaProjectProperties = nullptr;
+    QLabel* diaPrjNameCapt = nullptr;
+    QLineEdit* diaProjectName = nullptr;
+    QLabel* diaPrjDateCapt = nullptr;
+    QLineEdit* diaDate = nullptr;
+    QFrame* diaSaveChangesPrj = nullptr;
+    QLabel* diaPrjConfirm = nullptr;
+    QPushButton* diaCancel = nullptr;
+    QPushButton* diaOk = nullptr;
+
+    // Branch page.
+    QWidget* TabBranch = nullptr;
+    QLabel* diaBranchProperties = nullptr;
+    QLabel* diaBranchNameCapt = nullptr;
+    QLineEdit* diaBranchName = nullptr;
+    QLabel* diaBranchManCapt = nullptr;
+    QComboBox* diaBranchManufacturer = nullptr;
+    QLabel* diaBranchTypeCapt = nullptr;
+    QComboBox* diaBranchType = nullptr;
+    QLabel* diaBranchReqFlowCapt = nullptr;
+    QLineEdit* diaBranchRequestedFlow = nullptr;
+    QLabel* diaBranchRequestedFlowHint = nullptr;
+    QLabel* diaBranchInitialFlowCapt = nullptr;
+    QLineEdit* diaBranchInitialFlow = nullptr;
+    QLabel* diaBranchInitialFlowHint = nullptr;
+    QLabel* diaBranchFinalFlowCapt = nullptr;
+    QLineEdit* diaBranchFinalFlow = nullptr;
+    QLabel* diaBranchFinalFlowHint = nullptr;
+    QLabel* diaBranchInitialPressureCapt = nullptr;
+    QLineEdit* diaBranchInitialPressure = nullptr;
+    QLabel* diaBranchInitialPressureHint = nullptr;
+    QLabel* diaBranchFinalPressureCapt = nullptr;
+    QLineEdit* diaBranchFinalPressure = nullptr;
+    QLabel* diaBranchFinalPressureHint = nullptr;
+    QLabel* diaBranchInitialPresettingCapt = nullptr;
+    QLineEdit* diaBranchInitialPresetting = nullptr;
+    QLabel* diaBranchInitialPresettingHint = nullptr;
+    QLabel* diaBranchFinalPresettingCapt = nullptr;
+    QLineEdit* diaBranchFinalPresetting = nullptr;
+    QLabel* diaBranchFinalPresettingHint = nullptr;
+    QFrame* diaSaveChangesBranch = nullptr;
+    QLabel* diaBranchConfirm = nullptr;
+    QPushButton* diaBrCancel = nullptr;
+    QPushButton* diaBrOk = nullptr;
+
+    // Main menu.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* mFile = nullptr;
+    QAction* mPCProjects = nullptr;
+    QAction* mNewPrj = nullptr;
+    QAction* mOpenPrj = nullptr;
+    QAction* mSave = nullptr;
+    QAction* mSaveAsPrj = nullptr;
+    QAction* mProjects = nullptr;
+    QAction* mOpenPrjFromDevice = nullptr;
+    QAction* mSaveProjectToDevice = nullptr;
+    QAction* mSaveAsProjectToDevice = nullptr;
+    QAction* mRecords = nullptr;
+    QAction* mOpenRec = nullptr;
+    QAction* mOpenRecordFromDevice = nullptr;
+    QAction* mExit = nullptr;
+    QMenu* mEdit = nullptr;
+    QAction* mAddBranch = nullptr;
+    QAction* mDeleteBranch = nullptr;
+    QAction* mMoveBranchUp = nullptr;
+    QAction* mMoveBranchDown = nullptr;
+    QMenu* mPrint2 = nullptr;
+    QAction* mSetupPrinter = nullptr;
+    QAction* mSetupPage = nullptr;
+    QAction* mPrint = nullptr;
+    QMenu* mOptions = nullptr;
+    QAction* mUnits = nullptr;
+    QAction* mLanguage = nullptr;
+    QAction* mSynchronizationofvalves = nullptr;
+
+    // Context menu of the project tree.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* mAddBranch2 = nullptr;
+    QAction* mDeleteBranch2 = nullptr;
+    QAction* mMoveBranchUp2 = nullptr;
+    QAction* mMoveBranchDown2 = nullptr;
+
+    // Actions.
+    QObject* ActionList1 = nullptr;
+    QAction* actNewPrj = nullptr;
+    QAction* actOpenPrjFile = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actSaveAs = nullptr;
+    QAction* actReadProject = nullptr;
+    QAction* actSaveProjectK740 = nullptr;
+    QAction* actSaveAsProjectK740 = nullptr;
+    QAction* actOpenRecordFile = nullptr;
+    QAction* actReadRecords = nullptr;
+    QAction* actAddBranch = nullptr;
+    QAction* actDeleteBranch = nullptr;
+    QAction* actMoveBranchUp = nullptr;
+    QAction* actMoveBranchDown = nullptr;
+    QAction* actUnits = nullptr;
+    QAction* actLanguage = nullptr;
+    QAction* actReadValves = nullptr;
+    QAction* actExit = nullptr;
+
+    // The project file dialogs, the printer and page set-up, and the
+    // start-up timer.
+    platform::FileDialogOptions OpenDialog1;
+    platform::FileDialogOptions SaveDialog1;
+    platform::PageSetupOptions PageSetupDialog1;
+    QTimer* timerAfterStart = nullptr;
+
+    // Status text.
+    void SetStatus(const QString& text) override;
+    QString StatusText() const override;
+
+    // Caption and enabled states.
+    void UpdateCaptionAndActions();
+    void EnableMenus(bool enable);
+
+    // Start-up.
+    void CmCreate();
+    void timerAfterStartTimer();
+    void mSynchronizationofvalvesClick();
+    void actReadValvesExecute();
+
+    // Settings file.
+    void LoadSettings();
+    void SaveSettings();
+
+    // Project files.
+    void actNewPrjExecute();
+    void actOpenPrjFileExecute();
+    void actSaveExecute();
+    void actSaveAsExecute();
+
+    // Ask-to-save, closing, printer and page set-up.
+    void AskSaveProject();
+    void CmClose();
+    void mExitClick();
+    void actExitExecute();
+    void mSetupPrinterClick();
+    void mSetupPageClick();
+
+    // Language and units.
+    void ApplyLanguage();
+    void actLanguageExecute();
+    void actUnitsExecute();
+
+    // The editor.
+    void RebuildTree();
+    void ShowProjectPage();
+    void ShowBranchPage(int branch);
+    bool FillManufacturers();
+    void EndBranchEdit();
+    void UpdateHints();
+
+    // Branch list commands.
+    void actAddBranchExecute();
+    void actDeleteBranchExecute();
+    void actMoveBranchUpExecute();
+    void actMoveBranchDownExecute();
+
+    // Instrument, print and records commands.
+    void Button1Click();
+    void actReadProjectExecute();
+    void actSaveProjectK740Execute();
+    void actSaveAsProjectK740Execute();
+    void actOpenRecordFileExecute();
+    void actReadRecordsExecute();
+    void CmProjektPrint();
+
+signals:
+    // Every status text as it is shown.
+    void StatusShown(const QString& text);
+    // The start-up sequence has ended and the window is idle.
+    void StartupFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildProjectPage();
+    void BuildBranchPage();
+    void BuildActions();
+    void BuildMenus();
+    QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
+    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text);
+    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action);
+    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text,
+                         void (TMainF::*handler)());
+    // A Yes/No question and an OK box, with their translated text and caption.
+    bool AskYes(const QString& text, const QString& caption);
+    void ShowBox(const QString& text, const QString& caption);
+
+    platform::SingleInstanceLock instanceLock;
+};
+
+// The program's main window.
+extern TMainF* MainF;
+
+// Creates the program's seven windows in their order: the main window (which
+// ends the process when another instance runs), the print preview, the three
+// instrument selection dialogs, the unit dialog and the records window.
+void CreateProgramWindows();
+// Destroys them again, last first, once the event loop has ended.
+void DestroyProgramWindows();

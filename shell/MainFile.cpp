@@ -1,0 +1,104 @@
+// The File menu's project commands: New, Open, Save and Save as.
+#include "shell/Main.h"
+
+#include "data/ProjectFile.h"
+#include "data/ProjectImage.h"
+#include "lang/Lang.h"
+
+#include <QTabWidget>
+
+namespace {
+
+// A failed read or write, with the file's name and the reader's own error
+// text when it has one.
+QString FileErrorText(const QString& what, const QString& fileName, const QString& detail = {}) {
+    QString text = what + QLatin1Char('\n') + fileName;
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return text;
+}
+
+} // namespace
+
+void TMainF::actNewPrjExecute() {
+    AskSaveProject();
+    ResetProject();
+    ProjectFileName.clear();
+    IsNewProject = true;
+    IsModified = false;
+    IsFromDevice = false;
+    HasFileName = false;
+    RebuildTree();
+    InitBranch(0);
+    ShowBranchPage(0);
+    ShowProjectPage();
+    UpdateCaptionAndActions();
+    PageEdit->setCurrentWidget(TabPrj);
+    SetStatus(Translate(QStringLiteral("New project")));
+}
+
+void TMainF::actOpenPrjFileExecute() {
+    AskSaveProject();
+    const QString fileName = platform::CurrentDialogs().OpenFileName(this, OpenDialog1);
+    if (fileName.isEmpty())
+        return;
+    // The project is read into a copy first: on a failure the project, its
+    // name and its flags stay as they were, so that a later Save cannot write
+    // a project that was not fully read over the file.
+    QString errorText;
+    if (!LoadProjectFile(fileName, &errorText)) {
+        platform::CurrentDialogs().MessageBox(
+            this, TranslateCStr(QStringLiteral("Error")),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be read")), fileName, errorText),
+            platform::MessageButtons::Ok);
+        return;
+    }
+    ProjectFileName = fileName;
+    RebuildTree();
+    if (CurrentProject.header.branchCount > 0) {
+        ShowBranchPage(0);
+        CurrentBranch = 0;
+    }
+    ShowProjectPage();
+    IsNewProject = false;
+    IsModified = false;
+    IsFromDevice = false;
+    HasFileName = true;
+    UpdateCaptionAndActions();
+    UpdatingControls = false;
+    SetStatus(Translate(QStringLiteral("Project opened")));
+}
+
+void TMainF::actSaveAsExecute() {
+    const QString fileName = platform::CurrentDialogs().SaveFileName(this, SaveDialog1);
+    if (fileName.isEmpty())
+        return;
+    // A failed write keeps the previous name and flags: the project is still
+    // unsaved, and Save must not aim at the file that could not be written.
+    if (!SaveProjectFile(fileName)) {
+        platform::CurrentDialogs().MessageBox(
+            this, TranslateCStr(QStringLiteral("Error")),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")), fileName),
+            platform::MessageButtons::Ok);
+        return;
+    }
+    ProjectFileName = fileName;
+    IsModified = false;
+    IsNewProject = false;
+    HasFileName = true;
+    UpdateCaptionAndActions();
+    SetStatus(Translate(QStringLiteral("Project saved")));
+}
+
+void TMainF::actSaveExecute() {
+    if (!SaveProjectFile(ProjectFileName)) {
+        platform::CurrentDialogs().MessageBox(
+            this, TranslateCStr(QStringLiteral("Error")),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")), ProjectFileName),
+            platform::MessageButtons::Ok);
+        return;
+    }
+    IsModified = false;
+    UpdateCaptionAndActions();
+    SetStatus(Translate(QStringLiteral("Project saved")));
+}

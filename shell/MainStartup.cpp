@@ -1,0 +1,183 @@
+// Bringing the program up: the seven windows, the single-instance guard, the
+// start-up sequence on the first timer tick, the settings file, and the valve
+// database read at start-up and on "Synchronization of valves".
+#include "shell/Main.h"
+
+#include "data/Units.h"
+#include "data/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "link/Fix64usb.h"
+#include "print/Print.h"
+#include "records/Records.h"
+#include "shell/Paths.h"
+#include "shell/Selunit.h"
+#include "shell/Settings.h"
+#include "transfer/Projectopen.h"
+#include "transfer/Projectwrite.h"
+#include "transfer/Recordopen.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* const TMainF::InstanceName = "Valdrix.0";
+
+namespace {
+
+void EndProcess(int exitCode) {
+    // Nothing is left to save at the two places that end the process: no
+    // window has been closed and the settings must not be written.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+TMainF::TerminateFunction terminateFunction = &EndProcess;
+
+// The manufacturer list of the Branch page as the valve database fills it.
+class ComboTextList : public TextList {
+public:
+    explicit ComboTextList(QComboBox* box) : box(box) {}
+    void Clear() override { box->clear(); }
+    void AddItem(const QString& text) override { box->addItem(text); }
+
+private:
+    QComboBox* box;
+};
+
+} // namespace
+
+TMainF::TerminateFunction TMainF::SetTerminateFunction(TerminateFunction function) {
+    TerminateFunction previous = terminateFunction;
+    terminateFunction = function ? function : &EndProcess;
+    return previous;
+}
+
+void CreateProgramWindows() {
+    new TMainF;
+    new TTiskF;
+    new TProjectOpenF;
+    new TProjectWriteF;
+    new TRecordOpenF;
+    new TFUnitSel;
+    new TRecordsF;
+}
+
+void DestroyProgramWindows() {
+    delete RecordsF;
+    delete FUnitSel;
+    delete RecordOpenF;
+    delete ProjectWriteF;
+    delete ProjectOpenF;
+    delete TiskF;
+    delete MainF;
+}
+
+void TMainF::CmCreate() {
+    // The lock is tested and taken in one step; the system releases it when
+    // the process ends. A lock that cannot be made leaves the program
+    // unguarded rather than stopping it.
+    const auto state = instanceLock.Acquire(QString::fromLatin1(InstanceName),
+                                            UserDataPath(QStringLiteral("K740 User Software")));
+    if (state == platform::SingleInstanceLock::State::HeldElsewhere)
+        terminateFunction(0);
+}
+
+void TMainF::timerAfterStartTimer() {
+    // Only the first tick does anything.
+    timerAfterStart->stop();
+
+    static TFix64 device;
+    device = TFix64{};
+    Fix64Device = &device;
+
+    LoadSettings();
+    InitLanguages();
+    ApplyLanguage();
+
+    if (!LoadValveDatabase()) {
+        ShowBox(TranslateCStr(QStringLiteral("Connect device and press Ok")),
+                TranslateCStr(QStringLiteral("Reading Valves from device")));
+        try {
+            actReadValves->trigger();
+        } catch (...) {
+            // Whatever went wrong, the second load decides.
+        }
+        if (!LoadValveDatabase()) {
+            ShowBox(TranslateCStr(QStringLiteral("Application will be terminated")),
+                TranslateCStr(QStringLiteral("Error reading valves")));
+            terminateFunction(-1);
+            return;
+        }
+    }
+
+    FillManufacturers();
+    actNewPrj->trigger();
+    ProjectEditPending = false;
+    BranchEditPending = false;
+    EndBranchEdit();
+    UpdateHints();
+    NewBranchPending = false;
+    emit StartupFinished();
+}
+
+void TMainF::mSynchronizationofvalvesClick() {
+    ShowBox(TranslateCStr(QStringLiteral("Please connect device and switch on. Press Ok.")),
+                TranslateCStr(QStringLiteral("Synchronization of valves")));
+    try {
+        actReadValves->trigger();
+    } catch (...) {
+        // "Done" follows whatever happened.
+    }
+    SetStatus(Translate(QStringLiteral("Done")));
+}
+
+void TMainF::actReadValvesExecute() {
+    if (!Fix64Device)
+        return; // before the start-up sequence made the device object
+    ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+}
+
+bool TMainF::FillManufacturers() {
+    ComboTextList list(diaBranchManufacturer);
+    FillManufacturerNames(list);
+    return true;
+}
+
+void TMainF::LoadSettings() {
+    try {
+        Settings settings;
+        LoadSettingsFile(settings);
+        FlowUnit = settings.flowUnit;
+        PressUnit = settings.pressUnit;
+        MarginLeft = settings.marginLeft;
+        MarginRight = settings.marginRight;
+        MarginTop = settings.marginTop;
+        MarginBottom = settings.marginBottom;
+        CurrentLanguage = settings.language;
+        LastFirmware = settings.lastFirmware;
+        DisplayPressure.unit = PressUnit;
+        DisplayFlow.unit = FlowUnit;
+    } catch (...) {
+        // A settings file that cannot be read leaves the values as they are.
+    }
+}
+
+void TMainF::SaveSettings() {
+    try {
+        Settings settings;
+        settings.flowUnit = FlowUnit;
+        settings.pressUnit = PressUnit;
+        settings.marginLeft = MarginLeft;
+        settings.marginRight = MarginRight;
+        settings.marginTop = MarginTop;
+        settings.marginBottom = MarginBottom;
+        settings.language = CurrentLanguage;
+        settings.lastFirmware = LastFirmware;
+        SaveSettingsFile(settings);
+    } catch (...) {
+        // A settings file that cannot be written stops nothing.
+    }
+}

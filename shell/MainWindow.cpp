@@ -1,0 +1,518 @@
+// The main window's layout, menus and actions, its status text, and the rule
+// that sets its caption and enabled states.
+#include "shell/Main.h"
+
+#include "data/ProjectImage.h"
+#include "lang/Lang.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TMainF* MainF = nullptr;
+
+namespace {
+
+// The product text of the caption; never translated.
+const QString ProductText = QStringLiteral("K740 User Software");
+
+const QColor SplitterColour(255, 128, 0);
+const QColor ProjectTitleColour(198, 220, 253);
+const QColor BranchTitleColour(188, 214, 252);
+const QColor ConfirmPanelColour(182, 220, 183);
+
+void Fill(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The confirm panel across the bottom of an edit page: Cancel at the left,
+// the question in the middle, Ok at the right. The buttons keep a font of
+// their own whatever the window's language.
+QFrame* NewConfirmPanel(QWidget* page, const char* panelName, QLabel*& label, const char* labelName,
+                        QPushButton*& cancel, const char* cancelName, QPushButton*& ok,
+                        const char* okName) {
+    auto* panel = Named(new QFrame(page), panelName);
+    panel->setFixedHeight(49);
+    Fill(panel, ConfirmPanelColour);
+    label = Named(new QLabel(QStringLiteral("Confirm changes ?"), panel), labelName);
+    label->setAlignment(Qt::AlignCenter);
+    const QFont buttonFont = PixelFont(QStringLiteral("MS Sans Serif"), 11, true);
+    cancel = Named(new QPushButton(QStringLiteral("Cancel"), panel), cancelName);
+    ok = Named(new QPushButton(QStringLiteral("Ok"), panel), okName);
+    for (QPushButton* button : {cancel, ok}) {
+        button->setFixedSize(105, 25);
+        button->setFont(buttonFont);
+    }
+    ok->setDefault(true);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 12, 8, 12);
+    row->addWidget(cancel);
+    row->addWidget(label, 1);
+    row->addWidget(ok);
+    panel->hide();
+    return panel;
+}
+
+QLabel* NewTitle(QWidget* page, const char* name, const QString& text, const QColor& colour) {
+    auto* title = Named(new QLabel(text, page), name);
+    title->setFixedHeight(32);
+    title->setAlignment(Qt::AlignCenter);
+    Fill(title, colour);
+    return title;
+}
+
+} // namespace
+
+TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
+    MainF = this;
+    setObjectName(QStringLiteral("MainF"));
+    setFont(PixelFont(QStringLiteral("Arial"), 13, true));
+    setProperty("charset", 0); // ANSI until a language is applied
+
+    BuildLayout();
+    BuildActions();
+    BuildMenus();
+
+    OpenDialog1.filter = QStringLiteral("Project files (*.proj);;All Files (*)");
+    OpenDialog1.defaultSuffix = QStringLiteral("proj");
+    SaveDialog1 = OpenDialog1;
+
+    timerAfterStart = Named(new QTimer(this), "timerAfterStart");
+    timerAfterStart->setInterval(200);
+    connect(timerAfterStart, &QTimer::timeout, this, &TMainF::timerAfterStartTimer);
+
+    // A client area of 846 x 561 below the menu bar, placed at 192, 107.
+    setGeometry(192, 107, 846, 561 + MainMenu1->sizeHint().height());
+
+    CmCreate();
+    timerAfterStart->start();
+}
+
+TMainF::~TMainF() {
+    if (MainF == this)
+        MainF = nullptr;
+}
+
+void TMainF::BuildLayout() {
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = Named(new QSplitter(Qt::Horizontal, central), "Splitter1");
+    Splitter1->setHandleWidth(4);
+    Splitter1->setChildrenCollapsible(false);
+    centralLayout->addWidget(Splitter1);
+    setCentralWidget(central);
+
+    // Left: the project tree above the version panel.
+    Panel1 = Named(new QWidget(Splitter1), "Panel1");
+    Panel1->setMinimumWidth(300);
+    auto* left = new QVBoxLayout(Panel1);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    PrjTree = Named(new QTreeWidget(Panel1), "PrjTree");
+    PrjTree->setHeaderHidden(true);
+    PrjTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PrjTree->setIndentation(19);
+    PrjTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    left->addWidget(PrjTree, 1);
+    diaPanelBo = Named(new QWidget(Panel1), "diaPanelBo");
+    diaPanelBo->setFixedHeight(47);
+    auto* bottom = new QVBoxLayout(diaPanelBo);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    diaVersion = Named(new QLabel(diaPanelBo), "diaVersion");
+    diaVersion->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    diaVersion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    diaVersion->setIndent(8);
+    bottom->addWidget(diaVersion);
+    Button1 = Named(new QPushButton(QStringLiteral("Test USB"), diaVersion), "Button1");
+    auto* versionRow = new QHBoxLayout(diaVersion);
+    versionRow->setContentsMargins(8, 8, 8, 8);
+    versionRow->addStretch(1);
+    versionRow->addWidget(Button1);
+    connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
+
+    // Right: the two edit pages.
+    Panel2 = Named(new QWidget(Splitter1), "Panel2");
+    auto* right = new QVBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    Panel3 = Named(new QWidget(Panel2), "Panel3");
+    Panel3->setMinimumSize(540, 480);
+    right->addWidget(Panel3);
+    auto* pages = new QVBoxLayout(Panel3);
+    pages->setContentsMargins(0, 0, 0, 0);
+    PageEdit = Named(new QTabWidget(Panel3), "PageEdit");
+    pages->addWidget(PageEdit);
+    BuildProjectPage();
+    BuildBranchPage();
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({300, 542});
+    QWidget* handle = Splitter1->handle(1);
+    handle->setObjectName(QStringLiteral("Splitter1Handle"));
+    Fill(handle, SplitterColour);
+
+    // The status bar in simple mode: one text, no panels.
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusLabel = Named(new QLabel(StatusBar1), "StatusLabel");
+    StatusBar1->addWidget(StatusLabel, 1);
+    setStatusBar(StatusBar1);
+}
+
+void TMainF::BuildProjectPage() {
+    TabPrj = Named(new QWidget(PageEdit), "TabPrj");
+    auto* column = new QVBoxLayout(TabPrj);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    diaProjectProperties =
+        NewTitle(TabPrj, "diaProjectProperties", QStringLiteral("Project properties"),
+                 ProjectTitleColour);
+    column->addWidget(diaProjectProperties);
+
+    auto* fields = new QWidget(TabPrj);
+    fields->setMinimumHeight(100);
+    const auto row = [&](QLabel*& caption, const char* captionName, const QString& text,
+                         QLineEdit*& edit, const char* editName, int top) {
+        caption = Named(new QLabel(text, fields), captionName);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        caption->setGeometry(8, top, 190, 24);
+        edit = Named(new QLineEdit(fields), editName);
+        edit->setGeometry(206, top, 200, 24);
+    };
+    row(diaPrjNameCapt, "diaPrjNameCapt", QStringLiteral("Project name"), diaProjectName,
+        "diaProjectName", 24);
+    row(diaPrjDateCapt, "diaPrjDateCapt", QStringLiteral("Last modified date"), diaDate, "diaDate",
+        56);
+    column->addWidget(fields);
+    column->addStretch(1);
+
+    diaSaveChangesPrj = NewConfirmPanel(TabPrj, "diaSaveChangesPrj", diaPrjConfirm, "diaPrjConfirm",
+                                        diaCancel, "diaCancel", diaOk, "diaOk");
+    column->addWidget(diaSaveChangesPrj);
+    setTabOrder(diaProjectName, diaDate);
+    setTabOrder(diaDate, diaCancel);
+    setTabOrder(diaCancel, diaOk);
+
+    PageEdit->addTab(TabPrj, QStringLiteral("   -  Project  -   "));
+}
+
+void TMainF::BuildBranchPage() {
+    TabBranch = Named(new QWidget(PageEdit), "TabBranch");
+    auto* column = new QVBoxLayout(TabBranch);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    diaBranchProperties = NewTitle(TabBranch, "diaBranchProperties",
+                                   QStringLiteral("Branch properties"), BranchTitleColour);
+    column->addWidget(diaBranchProperties);
+
+    auto* fields = new QWidget(TabBranch);
+    constexpr int FirstTop = 16;
+    constexpr int RowHeight = 30;
+    fields->setMinimumHeight(FirstTop + 10 * RowHeight);
+    QWidget* previous = nullptr;
+    int rowIndex = 0;
+    const QFont hintFont = PixelFont(font().family(), 13, false);
+
+    // One row: its caption right-aligned at the left, the control, and for
+    // the value rows a grey range hint at the right.
+    const auto addRow = [&](QLabel*& caption, const char* captionName, const QString& text,
+                            QWidget* control, int width, QLabel** hint, const char* hintName) {
+        const int top = FirstTop + rowIndex * RowHeight;
+        caption = Named(new QLabel(text, fields), captionName);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        caption->setGeometry(8, top, 190, 24);
+        control->setParent(fields);
+        control->setGeometry(206, top, width, 24);
+        if (hint) {
+            *hint = Named(new QLabel(QStringLiteral("..."), fields), hintName);
+            (*hint)->setGeometry(206 + width + 8, top, 220, 24);
+            (*hint)->setFont(hintFont);
+            QPalette palette = (*hint)->palette();
+            palette.setColor(QPalette::WindowText, Qt::gray);
+            (*hint)->setPalette(palette);
+        }
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+        ++rowIndex;
+    };
+    const auto newEdit = [](const char* name) { return Named(new QLineEdit, name); };
+    const auto newList = [](const char* name) {
+        auto* list = Named(new QComboBox, name);
+        list->setEditable(false);
+        return list;
+    };
+
+    diaBranchName = newEdit("diaBranchName");
+    addRow(diaBranchNameCapt, "diaBranchNameCapt", QStringLiteral("Branch name"), diaBranchName,
+           200, nullptr, nullptr);
+    diaBranchManufacturer = newList("diaBranchManufacturer");
+    addRow(diaBranchManCapt, "diaBranchManCapt", QStringLiteral("Valve manufacturer"),
+           diaBranchManufacturer, 200, nullptr, nullptr);
+    diaBranchType = newList("diaBranchType");
+    addRow(diaBranchTypeCapt, "diaBranchTypeCapt", QStringLiteral("Valve type"), diaBranchType, 200,
+           nullptr, nullptr);
+    diaBranchRequestedFlow = newEdit("diaBranchRequestedFlow");
+    addRow(diaBranchReqFlowCapt, "diaBranchReqFlowCapt", QStringLiteral("Requested flow"),
+           diaBranchRequestedFlow, 100, &diaBranchRequestedFlowHint, "diaBranchRequestedFlowHint");
+    diaBranchInitialFlow = newEdit("diaBranchInitialFlow");
+    addRow(diaBranchInitialFlowCapt, "diaBranchInitialFlowCapt", QStringLiteral("Initial flow"),
+           diaBranchInitialFlow, 100, &diaBranchInitialFlowHint, "diaBranchInitialFlowHint");
+    diaBranchFinalFlow = newEdit("diaBranchFinalFlow");
+    addRow(diaBranchFinalFlowCapt, "diaBranchFinalFlowCapt", QStringLiteral("Final flow"),
+           diaBranchFinalFlow, 100, &diaBranchFinalFlowHint, "diaBranchFinalFlowHint");
+    diaBranchInitialPressure = newEdit("diaBranchInitialPressure");
+    addRow(diaBranchInitialPressureCapt, "diaBranchInitialPressureCapt",
+           QStringLiteral("Initial pressure"), diaBranchInitialPressure, 100,
+           &diaBranchInitialPressureHint, "diaBranchInitialPressureHint");
+    diaBranchFinalPressure = newEdit("diaBranchFinalPressure");
+    addRow(diaBranchFinalPressureCapt, "diaBranchFinalPressureCapt",
+           QStringLiteral("Final pressure"), diaBranchFinalPressure, 100,
+           &diaBranchFinalPressureHint, "diaBranchFinalPressureHint");
+    diaBranchInitialPresetting = newEdit("diaBranchInitialPresetting");
+    addRow(diaBranchInitialPresettingCapt, "diaBranchInitialPresettingCapt",
+           QStringLiteral("Initial presetting"), diaBranchInitialPresetting, 100,
+           &diaBranchInitialPresettingHint, "diaBranchInitialPresettingHint");
+    diaBranchFinalPresetting = newEdit("diaBranchFinalPresetting");
+    addRow(diaBranchFinalPresettingCapt, "diaBranchFinalPresettingCapt",
+           QStringLiteral("Final Presetting"), diaBranchFinalPresetting, 100,
+           &diaBranchFinalPresettingHint, "diaBranchFinalPresettingHint");
+    column->addWidget(fields);
+    column->addStretch(1);
+
+    diaSaveChangesBranch =
+        NewConfirmPanel(TabBranch, "diaSaveChangesBranch", diaBranchConfirm, "diaBranchConfirm",
+                        diaBrCancel, "diaBrCancel", diaBrOk, "diaBrOk");
+    column->addWidget(diaSaveChangesBranch);
+    setTabOrder(previous, diaBrCancel);
+    setTabOrder(diaBrCancel, diaBrOk);
+
+    PageEdit->addTab(TabBranch, QStringLiteral("   -  Branch  -   "));
+}
+
+QAction* TMainF::NewAction(const char* name, const QString& text, void (TMainF::*handler)()) {
+    auto* action = Named(new QAction(text, ActionList1), name);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TMainF::BuildActions() {
+    ActionList1 = Named(new QObject(this), "ActionList1");
+    actNewPrj = NewAction("actNewPrj", QStringLiteral("New"), &TMainF::actNewPrjExecute);
+    actOpenPrjFile =
+        NewAction("actOpenPrjFile", QStringLiteral("Open..."), &TMainF::actOpenPrjFileExecute);
+    actSave = NewAction("actSave", QStringLiteral("Save"), &TMainF::actSaveExecute);
+    actSave->setEnabled(false);
+    actSaveAs = NewAction("actSaveAs", QStringLiteral("Save as..."), &TMainF::actSaveAsExecute);
+    actReadProject = NewAction("actReadProject", QStringLiteral("Open project from device..."),
+                               &TMainF::actReadProjectExecute);
+    actSaveProjectK740 = NewAction("actSaveProjectK740", QStringLiteral("Save project to device"),
+                                   &TMainF::actSaveProjectK740Execute);
+    actSaveProjectK740->setEnabled(false);
+    actSaveAsProjectK740 =
+        NewAction("actSaveAsProjectK740", QStringLiteral("Save as project to device..."),
+                  &TMainF::actSaveAsProjectK740Execute);
+    actOpenRecordFile =
+        NewAction("actOpenRecordFile", QStringLiteral("Open..."), &TMainF::actOpenRecordFileExecute);
+    actReadRecords = NewAction("actReadRecords", QStringLiteral("Open record from device..."),
+                               &TMainF::actReadRecordsExecute);
+    actAddBranch =
+        NewAction("actAddBranch", QStringLiteral("Add branch"), &TMainF::actAddBranchExecute);
+    actDeleteBranch = NewAction("actDeleteBranch", QStringLiteral("Delete branch..."),
+                                &TMainF::actDeleteBranchExecute);
+    actMoveBranchUp = NewAction("actMoveBranchUp", QStringLiteral("Move branch up"),
+                                &TMainF::actMoveBranchUpExecute);
+    actMoveBranchDown = NewAction("actMoveBranchDown", QStringLiteral("Move branch down"),
+                                  &TMainF::actMoveBranchDownExecute);
+    actUnits =
+        NewAction("actUnits", QStringLiteral("Flow and pressure units..."), &TMainF::actUnitsExecute);
+    actLanguage =
+        NewAction("actLanguage", QStringLiteral("Language..."), &TMainF::actLanguageExecute);
+    actReadValves = NewAction("actReadValves", QString(), &TMainF::actReadValvesExecute);
+    actExit = NewAction("actExit", QString(), &TMainF::actExitExecute);
+}
+
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text) {
+    auto* item = Named(new QAction(text, menu), name);
+    menu->addAction(item);
+    return item;
+}
+
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action) {
+    // The item is an action of its own, so that its enabled state can be
+    // switched apart from the command's. It takes the command's state whenever
+    // that changes, and runs the command, which does nothing while disabled.
+    QAction* item = NewMenuItem(menu, name, text);
+    item->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+    connect(item, &QAction::triggered, action, [action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+    return item;
+}
+
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text,
+                             void (TMainF::*handler)()) {
+    QAction* item = NewMenuItem(menu, name, text);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+void TMainF::BuildMenus() {
+    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+    setMenuBar(MainMenu1);
+    const auto heading = [this](QMenu* menu, const char* name, const QString& text) {
+        QAction* item = NewMenuItem(menu, name, text);
+        item->setEnabled(false);
+        return item;
+    };
+
+    mFile = Named(MainMenu1->addMenu(QStringLiteral("File")), "mFile");
+    mPCProjects = heading(mFile, "mPCProjects", QStringLiteral("------ PC Projects ------"));
+    mNewPrj = NewMenuItem(mFile, "mNewPrj", QStringLiteral("New"), actNewPrj);
+    mOpenPrj = NewMenuItem(mFile, "mOpenPrj", QStringLiteral("Open..."), actOpenPrjFile);
+    mSave = NewMenuItem(mFile, "mSave", QStringLiteral("Save"), actSave);
+    mSaveAsPrj = NewMenuItem(mFile, "mSaveAsPrj", QStringLiteral("Save as..."), actSaveAs);
+    mProjects = heading(mFile, "mProjects", QStringLiteral("-------- Projects --------"));
+    mOpenPrjFromDevice = NewMenuItem(mFile, "mOpenPrjFromDevice",
+                                     QStringLiteral("Open project from device..."), actReadProject);
+    mSaveProjectToDevice = NewMenuItem(mFile, "mSaveProjectToDevice",
+                                       QStringLiteral("Save project to device"), actSaveProjectK740);
+    mSaveAsProjectToDevice =
+        NewMenuItem(mFile, "mSaveAsProjectToDevice", QStringLiteral("Save as project to device..."),
+                    actSaveAsProjectK740);
+    mRecords = heading(mFile, "mRecords", QStringLiteral("-------- Records --------"));
+    mOpenRec = NewMenuItem(mFile, "mOpenRec", QStringLiteral("Open..."), actOpenRecordFile);
+    mOpenRecordFromDevice = NewMenuItem(mFile, "mOpenRecordFromDevice",
+                                        QStringLiteral("Open record from device..."), actReadRecords);
+    mExit = NewMenuItem(mFile, "mExit", QStringLiteral("Exit"), &TMainF::mExitClick);
+
+    mEdit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "mEdit");
+    mAddBranch = NewMenuItem(mEdit, "mAddBranch", QStringLiteral("Add branch"), actAddBranch);
+    mDeleteBranch =
+        NewMenuItem(mEdit, "mDeleteBranch", QStringLiteral("Delete branch..."), actDeleteBranch);
+    mMoveBranchUp =
+        NewMenuItem(mEdit, "mMoveBranchUp", QStringLiteral("Move branch up"), actMoveBranchUp);
+    mMoveBranchDown =
+        NewMenuItem(mEdit, "mMoveBranchDown", QStringLiteral("Move branch down"), actMoveBranchDown);
+
+    mPrint2 = Named(MainMenu1->addMenu(QStringLiteral("Print")), "mPrint2");
+    mSetupPrinter = NewMenuItem(mPrint2, "mSetupPrinter", QStringLiteral("Setup printer..."),
+                                &TMainF::mSetupPrinterClick);
+    mSetupPrinter->setVisible(false);
+    mSetupPage = NewMenuItem(mPrint2, "mSetupPage", QStringLiteral("Setup page..."),
+                             &TMainF::mSetupPageClick);
+    mSetupPage->setVisible(false);
+    mPrint = NewMenuItem(mPrint2, "mPrint", QStringLiteral("Print..."), &TMainF::CmProjektPrint);
+
+    mOptions = Named(MainMenu1->addMenu(QStringLiteral("Options")), "mOptions");
+    mUnits = NewMenuItem(mOptions, "mUnits", QStringLiteral("Flow and pressure units..."), actUnits);
+    mLanguage = NewMenuItem(mOptions, "mLanguage", QStringLiteral("Language..."), actLanguage);
+    mSynchronizationofvalves =
+        NewMenuItem(mOptions, "mSynchronizationofvalves",
+                    QStringLiteral("Synchronization of valves..."),
+                    &TMainF::mSynchronizationofvalvesClick);
+
+    // The tree's context menu; its shortcuts act while the tree has the focus.
+    PopupMenu1 = Named(new QMenu(PrjTree), "PopupMenu1");
+    mAddBranch2 = NewMenuItem(PopupMenu1, "mAddBranch2", QStringLiteral("Add branch"), actAddBranch);
+    mDeleteBranch2 =
+        NewMenuItem(PopupMenu1, "mDeleteBranch2", QStringLiteral("Delete branch..."), actDeleteBranch);
+    mMoveBranchUp2 =
+        NewMenuItem(PopupMenu1, "mMoveBranchUp2", QStringLiteral("Move branch up"), actMoveBranchUp);
+    mMoveBranchDown2 = NewMenuItem(PopupMenu1, "mMoveBranchDown2",
+                                   QStringLiteral("Move branch down"), actMoveBranchDown);
+    mAddBranch2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    mMoveBranchUp2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    mMoveBranchDown2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    for (QAction* item : {mAddBranch2, mDeleteBranch2, mMoveBranchUp2, mMoveBranchDown2}) {
+        item->setShortcutContext(Qt::WidgetShortcut);
+        PrjTree->addAction(item);
+    }
+    connect(PrjTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1->popup(PrjTree->viewport()->mapToGlobal(at));
+    });
+}
+
+void TMainF::SetStatus(const QString& text) {
+    StatusLabel->setText(text);
+    // Painted at once: progress texts must show while an instrument transfer
+    // keeps the event loop from running.
+    StatusLabel->repaint();
+    emit StatusShown(text);
+}
+
+QString TMainF::StatusText() const { return StatusLabel->text(); }
+
+void TMainF::UpdateCaptionAndActions() {
+    const bool canSave = IsModified && HasFileName;
+    mSave->setEnabled(canSave);
+    actSave->setEnabled(canSave);
+
+    const int branchCount = CurrentProject.header.branchCount;
+    actMoveBranchDown->setEnabled(CurrentBranch >= 0 && CurrentBranch + 1 < branchCount);
+    actMoveBranchUp->setEnabled(CurrentBranch > 0);
+    actDeleteBranch->setEnabled(CurrentBranch >= 0);
+    // The menu items may have been switched apart from their actions.
+    mMoveBranchDown->setEnabled(actMoveBranchDown->isEnabled());
+    mMoveBranchUp->setEnabled(actMoveBranchUp->isEnabled());
+    mDeleteBranch->setEnabled(actDeleteBranch->isEnabled());
+
+    QString caption = ProductText + QStringLiteral(" - ");
+    if (IsNewProject)
+        caption += Translate(QStringLiteral("New project"));
+    else if (IsModified)
+        caption += ProjectFileName + QLatin1Char('*');
+    else
+        caption += ProjectFileName;
+    setWindowTitle(caption);
+
+    actNewPrj->setEnabled(true);
+    mNewPrj->setEnabled(true);
+
+    actSaveProjectK740->setEnabled(IsModified && IsFromDevice);
+}
+
+void TMainF::EnableMenus(bool enable) {
+    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch,
+                          mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage,
+                          mPrint, mUnits, mLanguage})
+        item->setEnabled(enable);
+    if (enable)
+        UpdateCaptionAndActions();
+}

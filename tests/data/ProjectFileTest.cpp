@@ -1,0 +1,292 @@
+// The project file: writing CurrentProject, reading it back, and emptying the
+// project.
+#include "data/ProjectFile.h"
+#include "data/DeviceText.h"
+#include "data/ProjectImage.h"
+#include "shell/Paths.h"
+#include "tests/data/DataFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const QString Declaration =
+    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
+
+class ProjectFileTest : public DataFixture {
+protected:
+    static void SetName(uint8_t* field, const QString& text) { ToDeviceText(text, field, 16); }
+    static QString Name(const uint8_t* field) { return FromDeviceText(field, 16); }
+
+    static void SetBranch(int i, const QString& name, uint16_t valve, uint16_t checksum,
+                          std::initializer_list<double> numbers) {
+        BranchRecord& b = CurrentProject.branches[i];
+        SetName(b.name, name);
+        b.valveIndex = valve;
+        b.valveChecksum = checksum;
+        const double* n = numbers.begin();
+        b.requestedFlow = n[0];
+        b.initialPressure = n[1];
+        b.initialPresetting = n[2];
+        b.initialFlow = n[3];
+        b.finalPresetting = n[4];
+        b.finalFlow = n[5];
+        b.finalPressure = n[6];
+    }
+
+    // The project that the committed fixture holds.
+    static void FillSmallProject() {
+        ProjectHeader& h = CurrentProject.header;
+        SetName(h.name, QStringLiteral("Kotelna Č"));
+        SetName(h.lastChange, QStringLiteral("5.3.2024 14:07"));
+        h.branchCount = 2;
+        SetBranch(0, QStringLiteral("Radiator 1"), 17, 65535,
+                  {1234.5678, 12500.0, 2.5, 980.25, PresettingNone, 1200.0, -200000.0});
+        SetBranch(1, QStringLiteral("Ohřívač"), 0, 0,
+                  {NoValue, NoValue, NoPresetting, NoValue, NoPresetting, NoValue, NoValue});
+    }
+
+    static QByteArray FixtureBytes() {
+        // The fixture carries version 17.0.0; the file carries the program's.
+        QByteArray bytes =
+            ReadBytes(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj")));
+        bytes.replace(Utf16Bytes(QStringLiteral("<Version>17.0.0</Version>")),
+                      Utf16Bytes(QStringLiteral("<Version>%1</Version>").arg(FileVersionString())));
+        return bytes;
+    }
+
+    // A project file with the given lines between the root's opening and
+    // closing lines.
+    QString ProjectWith(const QString& inner) {
+        return WriteUtf16(QStringLiteral("made.proj"),
+                          Declaration + "<Project>\n" + inner + "</Project>\n");
+    }
+
+    static QString BranchLines(const QString& name, double finalFlow) {
+        return QStringLiteral("\t\t<Branch>\n\t\t\t<Name>%1</Name>\n"
+                              "\t\t\t<Final_Flow>%2</Final_Flow>\n\t\t</Branch>\n")
+            .arg(name)
+            .arg(finalFlow, 0, 'f', 6);
+    }
+
+    static QByteArray ImageBytes() {
+        return QByteArray(reinterpret_cast<const char*>(&CurrentProject), sizeof CurrentProject);
+    }
+};
+
+TEST_F(ProjectFileTest, SavedFileMatchesTheFixture) {
+    FillSmallProject();
+    const QString path = Path(QStringLiteral("small.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    EXPECT_EQ(ReadBytes(path), FixtureBytes());
+}
+
+TEST_F(ProjectFileTest, FixtureReadsBackWithSinglePrecision) {
+    std::memset(&CurrentProject, 0xEE, sizeof CurrentProject);
+    const ProjectImage before = CurrentProject;
+    ASSERT_TRUE(
+        LoadProjectFile(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj"))));
+
+    const ProjectHeader& h = CurrentProject.header;
+    EXPECT_EQ(Name(h.name), QStringLiteral("Kotelna Č"));
+    EXPECT_EQ(Name(h.lastChange), QStringLiteral("5.3.2024 14:07"));
+    EXPECT_EQ(h.branchCount, 2);
+    // Bytes the file does not hold are kept.
+    EXPECT_EQ(0, std::memcmp(h.reserved1, before.header.reserved1, 2));
+    EXPECT_EQ(0, std::memcmp(h.reserved2, before.header.reserved2, 8));
+    EXPECT_EQ(0, std::memcmp(CurrentProject.branches[0].reserved, before.branches[0].reserved, 2));
+    EXPECT_EQ(0, std::memcmp(&CurrentProject.branches[2], &before.branches[2],
+                             sizeof(BranchRecord) * (BranchSlots - 2)));
+
+    const BranchRecord& b0 = CurrentProject.branches[0];
+    EXPECT_EQ(Name(b0.name), QStringLiteral("Radiator 1"));
+    EXPECT_EQ(b0.valveIndex, 17);
+    EXPECT_EQ(b0.valveChecksum, 65535);
+    EXPECT_EQ(b0.requestedFlow, 1234.5677490234375);
+    EXPECT_EQ(b0.initialPressure, 12500.0);
+    EXPECT_EQ(b0.initialPresetting, 2.5);
+    EXPECT_EQ(b0.initialFlow, 980.25);
+    EXPECT_EQ(b0.finalPresetting, PresettingNone);
+    EXPECT_EQ(b0.finalFlow, 1200.0);
+    EXPECT_EQ(b0.finalPressure, -200000.0);
+
+    const BranchRecord& b1 = CurrentProject.branches[1];
+    EXPECT_EQ(Name(b1.name), QStringLiteral("Ohřívač"));
+    EXPECT_EQ(b1.requestedFlow, NoValue);
+    EXPECT_EQ(b1.initialPresetting, NoPresetting);
+    EXPECT_EQ(b1.finalPressure, NoValue);
+}
+
+TEST_F(ProjectFileTest, EmptyProjectWritesAdjacentBranchesLines) {
+    ResetProject();
+    const QString path = Path(QStringLiteral("empty.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral(
+        "\t<Name></Name>\n\t<Last_Change></Last_Change>\n\t<Branch_Count>0</Branch_Count>\n"
+        "\t<Branches>\n\t</Branches>\n</Project>\n"))));
+
+    CurrentProject.header.branchCount = 7;
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+}
+
+TEST_F(ProjectFileTest, BranchCountIsTheNumberOfBranchesRead) {
+    QString five;
+    for (int i = 0; i < 3; ++i)
+        five += BranchLines(QStringLiteral("B%1").arg(i), i);
+    ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branch_Count>5</Branch_Count>\n\t<Branches>\n" +
+                                            five + "\t</Branches>\n")));
+    EXPECT_EQ(CurrentProject.header.branchCount, 3);
+
+    QString many;
+    for (int i = 0; i < 65; ++i)
+        many += BranchLines(QStringLiteral("B%1").arg(i), 100.0 + i);
+    ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branches>\n" + many + "\t</Branches>\n")));
+    EXPECT_EQ(CurrentProject.header.branchCount, 60);
+    EXPECT_EQ(Name(CurrentProject.branches[59].name), QStringLiteral("B59"));
+    EXPECT_EQ(CurrentProject.branches[59].finalFlow, 159.0);
+    // The 61st slot is not filled from the 61st branch.
+    EXPECT_NE(Name(CurrentProject.branches[60].name), QStringLiteral("B60"));
+}
+
+TEST_F(ProjectFileTest, FieldsMissingFromTheFileKeepTheirValues) {
+    FillSmallProject();
+    SetName(CurrentProject.header.name, QStringLiteral("Before"));
+    const QString path = ProjectWith(
+        "\t<name>lower case</name>\n"
+        "\t<Branches>\n"
+        "\t\t<Group>\n\t\t\t<Final_Flow>5.0</Final_Flow>\n\t\t</Group>\n" // before any Branch
+        "\t\t<Branch>\n"
+        "\t\t\t<Final_Pressure>-1.5</Final_Pressure>\n"
+        "\t\t\t<Valve_Chksm>9</Valve_Chksm>\n"
+        "\t\t\t<Name>Twenty characters!!!</Name>\n"
+        "\t\t\t<Valve_Index>3</Valve_Index>\n"
+        "\t\t</Branch>\n"
+        "\t</Branches>\n");
+    ASSERT_TRUE(LoadProjectFile(path));
+
+    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("Before"));
+    EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("5.3.2024 14:07"));
+    EXPECT_EQ(CurrentProject.header.branchCount, 1);
+    const BranchRecord& b = CurrentProject.branches[0];
+    EXPECT_EQ(Name(b.name), QStringLiteral("Twenty character"));
+    EXPECT_EQ(b.valveIndex, 3);
+    EXPECT_EQ(b.valveChecksum, 9);
+    EXPECT_EQ(b.finalPressure, -1.5);
+    EXPECT_EQ(b.finalFlow, 1200.0); // not in the file
+    EXPECT_EQ(b.requestedFlow, 1234.5678);
+}
+
+TEST_F(ProjectFileTest, NamesAreConvertedByTheGroupAtEachMoment) {
+    FillSmallProject();
+    const QString path = Path(QStringLiteral("group.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    ConfigBlock.textGroup = 11; // Č has no entry there: its low 8 bits go out
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(CurrentProject.header.name[8], 0x0C);
+}
+
+TEST_F(ProjectFileTest, UnreadableFileLeavesTheProjectUnchanged) {
+    FillSmallProject();
+    const QByteArray before = ImageBytes();
+    QString error = QStringLiteral("stale");
+    EXPECT_FALSE(LoadProjectFile(Path(QStringLiteral("missing.proj")), &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(LoadProjectFile(
+        WriteUtf16(QStringLiteral("notxml.proj"), "<?XML?>\n<Project>\n\t<Name>X</Name>\n")));
+    EXPECT_EQ(ImageBytes(), before);
+}
+
+TEST_F(ProjectFileTest, NonWholeNumberFailsCleanlyAndLeavesTheProjectUnchanged) {
+    const struct {
+        const char* field;
+        const char* text;
+    } cases[] = {{"Branch_Count", "two"}, {"Valve_Index", "12a"}, {"Valve_Chksm", "1.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        FillSmallProject();
+        const QByteArray before = ImageBytes();
+        // The bad field comes after fields that would already have changed
+        // the project.
+        const QString field = QStringLiteral("<%1>%2</%1>\n")
+                                  .arg(QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        const bool inHeader = qstrcmp(c.field, "Branch_Count") == 0;
+        QString inner = QStringLiteral("\t<Name>Changed</Name>\n");
+        if (inHeader)
+            inner += "\t" + field;
+        inner += "\t<Branches>\n\t\t<Branch>\n\t\t\t<Name>Changed too</Name>\n";
+        if (!inHeader)
+            inner += "\t\t\t" + field;
+        inner += "\t\t</Branch>\n\t</Branches>\n";
+        const QString path = ProjectWith(inner);
+        QString error;
+        EXPECT_FALSE(LoadProjectFile(path, &error));
+        EXPECT_EQ(error, QStringLiteral("'%1' is not a valid integer value").arg(c.text));
+        EXPECT_EQ(ImageBytes(), before);
+    }
+    // The shared reader was closed: the next read works.
+    EXPECT_TRUE(
+        LoadProjectFile(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj"))));
+}
+
+TEST_F(ProjectFileTest, FailedSaveReportsAndKeepsThePreviousFile) {
+    FillSmallProject();
+    const QString path = Path(QStringLiteral("kept.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    const QByteArray previous = ReadBytes(path);
+
+    CurrentProject.header.branchCount = 60;
+    for (int i = 2; i < 60; ++i)
+        CurrentProject.branches[i] = CurrentProject.branches[0];
+    {
+        FileSizeLimit limit(previous.size() + 100);
+        EXPECT_FALSE(SaveProjectFile(path));
+    }
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.proj"}));
+
+    EXPECT_FALSE(SaveProjectFile(Path(QStringLiteral("no/such/folder/x.proj"))));
+}
+
+TEST_F(ProjectFileTest, NamesWithMarkupCharactersSurvive) {
+    FillSmallProject();
+    SetName(CurrentProject.header.name, QStringLiteral("A</b> & <c>"));
+    SetName(CurrentProject.header.lastChange, QStringLiteral("tab\there"));
+    SetName(CurrentProject.branches[0].name, QStringLiteral("x</Name>"));
+    const ProjectImage saved = CurrentProject;
+    const QString path = Path(QStringLiteral("markup.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    EXPECT_TRUE(ReadBytes(path).contains(
+        Utf16Bytes(QStringLiteral("<Name>A&lt;/b&gt; &amp; &lt;c&gt;</Name>"))));
+
+    std::memset(&CurrentProject, 0, sizeof CurrentProject);
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("A</b> & <c>"));
+    EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("tab\there"));
+    EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("x</Name>"));
+    EXPECT_EQ(CurrentProject.header.branchCount, 2);
+    EXPECT_EQ(CurrentProject.branches[1].valveIndex, saved.branches[1].valveIndex);
+    EXPECT_EQ(CurrentProject.branches[1].finalFlow, saved.branches[1].finalFlow);
+}
+
+TEST_F(ProjectFileTest, ResetProjectEmptiesOnlyTheHeaderTexts) {
+    std::memset(&CurrentProject, 0xEE, sizeof CurrentProject);
+    const ProjectImage before = CurrentProject;
+    EXPECT_TRUE(ResetProject());
+    const ProjectHeader& h = CurrentProject.header;
+    EXPECT_EQ(h.branchCount, 0);
+    EXPECT_TRUE(Name(h.name).isEmpty());
+    EXPECT_TRUE(Name(h.lastChange).isEmpty());
+    EXPECT_EQ(0, std::memcmp(h.name + 1, before.header.name + 1, 15));
+    EXPECT_EQ(0, std::memcmp(h.lastChange + 1, before.header.lastChange + 1, 15));
+    EXPECT_EQ(0, std::memcmp(h.reserved1, before.header.reserved1, 2));
+    EXPECT_EQ(0, std::memcmp(h.reserved2, before.header.reserved2, 8));
+    EXPECT_EQ(0, std::memcmp(CurrentProject.branches, before.branches, sizeof before.branches));
+}
+
+} // namespace

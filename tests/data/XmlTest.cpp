@@ -1,0 +1,370 @@
+// The tag-per-line XML writer and reader.
+#include "data/Xml.h"
+#include "data/ProjectImage.h"
+#include "tests/data/DataFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Declaration =
+    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
+
+class XmlTest : public DataFixture {
+protected:
+    // Every piece that carries a tag or a value, as "depth tag=value", up to
+    // the call that returns 0.
+    QStringList ReadPieces(const QString& path) {
+        CXmlLoad load;
+        EXPECT_TRUE(load.Open(path));
+        EXPECT_TRUE(load.CheckHeader());
+        QStringList pieces;
+        for (int calls = 0; calls < 1000; ++calls) {
+            const int depth = load.ReadElement();
+            if (!load.tag.isEmpty() || !load.value.isEmpty())
+                pieces << QStringLiteral("%1 %2=%3").arg(depth).arg(load.tag, load.value);
+            if (depth == 0)
+                break;
+        }
+        load.Close();
+        return pieces;
+    }
+
+    QStringList ReadBody(const QString& body) {
+        return ReadPieces(WriteUtf16(QStringLiteral("body.xml"), Declaration + body));
+    }
+
+    // A reader positioned on the one-line element <V>value</V>.
+    void LoadValue(CXmlLoad& load, const QString& value) {
+        const QString path =
+            WriteUtf16(QStringLiteral("value.xml"),
+                       Declaration + QStringLiteral("<V>") + value + QStringLiteral("</V>\n"));
+        ASSERT_TRUE(load.Open(path));
+        ASSERT_TRUE(load.CheckHeader());
+        load.ReadElement();
+        ASSERT_EQ(load.tag, QStringLiteral("V"));
+    }
+};
+
+TEST_F(XmlTest, WriterProducesTheLineForms) {
+    const QString path = Path(QStringLiteral("out.xml"));
+    CXmlSave save;
+    ASSERT_TRUE(save.Open(path));
+    save.WriteHeader();
+    save.BeginElement(u"Root");
+    save.WriteString(u"Text", u"plain text");
+    save.WriteString(u"Empty", u"");
+    save.WriteInt(u"Int", -2147483647 - 1);
+    save.WriteShort(u"Short", -32768);
+    save.BeginElement(u"Inner");
+    save.WriteDouble(u"NoValue", NoValue);
+    save.WriteDouble(u"Small", 0.0000004);
+    save.WriteDouble(u"Round", 2.0000005);
+    save.WriteDouble(u"Big", 1e20);
+    save.EndElement(u"Inner");
+    save.EndElement(u"Root");
+    ASSERT_TRUE(save.Close());
+
+    const QString expected = QChar(0xFEFF) + Declaration +
+                             QStringLiteral("<Root>\n"
+                                            "\t<Text>plain text</Text>\n"
+                                            "\t<Empty></Empty>\n"
+                                            "\t<Int>-2147483648</Int>\n"
+                                            "\t<Short>-32768</Short>\n"
+                                            "\t<Inner>\n"
+                                            "\t\t<NoValue>-9999999.000000</NoValue>\n"
+                                            "\t\t<Small>0.000000</Small>\n"
+                                            "\t\t<Round>2.000001</Round>\n"
+                                            "\t\t<Big>100000000000000000000.000000</Big>\n"
+                                            "\t</Inner>\n"
+                                            "</Root>\n");
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_EQ(bytes, Utf16Bytes(expected));
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_FALSE(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+            .contains(QLatin1Char('\r')));
+}
+
+TEST_F(XmlTest, DoublesIgnoreTheLocale) {
+    UseLocale(QLocale::German, QLocale::Germany);
+    CXmlSave save;
+    const QString path = Path(QStringLiteral("out.xml"));
+    ASSERT_TRUE(save.Open(path));
+    save.WriteDouble(u"D", 1234.5678);
+    ASSERT_TRUE(save.Close());
+    EXPECT_EQ(ReadBytes(path), Utf16Bytes(QStringLiteral("<D>1234.567800</D>\n")));
+}
+
+TEST_F(XmlTest, ReaderPieces) {
+    struct Case {
+        const char* what;
+        QString body;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"written form",
+         QStringLiteral("<P>\n\t<V>1</V>\n\t<Q>\n\t\t<W></W>\n\t</Q>\n</P>\n"),
+         {"1 P=", "1 V=1", "2 Q=", "2 W=", "1 /Q=", "0 /P="}},
+        {"a < not followed by / stays in the value",
+         QStringLiteral("<P>\n\t<V>a<b</V>\n</P>\n"),
+         {"1 P=", "1 V=a<b", "0 /P="}},
+        {"the unit after < escapes the line-end test",
+         QStringLiteral("<P>\n\t<V>a<\nb</V>\n</P>\n"),
+         {"1 P=", "1 V=a<\nb", "0 /P="}},
+        {"</ in a value cuts it, and the rest closes the parent",
+         QStringLiteral("<P>\n\t<V>a</b>c</V>\n\t<W>x</W>\n</P>\n"),
+         {"1 P=", "1 V=a", "0 /V="}},
+        {"TAB in a value",
+         QStringLiteral("<P>\n\t<V>a\tb</V>\n\t<W>x</W>\n</P>\n"),
+         {"1 P=", "1 V=a", "0 /V="}},
+        {"CR in a value", QStringLiteral("<P>\n\t<V>a\rb</V>\n</P>\n"), {"1 P=", "1 V=a", "0 /V="}},
+        {"LF in a value", QStringLiteral("<P>\n\t<V>a\nb</V>\n</P>\n"), {"1 P=", "1 V=a", "0 /V="}},
+        {"blanks, CR LF and blank lines",
+         QStringLiteral("<P>\r\n  <V>x</V>\r\n\r\n\n  <W></W>\r\n</P>\r\n"),
+         {"1 P=", "1 V=x", "1 W=", "0 /P="}},
+        {"stray text before a tag",
+         QStringLiteral("<P>\n\tjunk <V>1</V>\n</P>\n"),
+         {"1 P=", "1 V=1", "0 /P="}},
+        {"two elements on a line",
+         QStringLiteral("<P>\n\t<V>1</V><W>2</W>\n</P>\n"),
+         {"1 P=", "1 V=1", "1 W=2", "0 /P="}},
+        {"self-closing tag opens",
+         QStringLiteral("<P>\n\t<E/>\n\t<V>1</V>\n</P>\n"),
+         {"1 P=", "2 E/=", "2 V=1", "1 /P="}},
+        {"opening tag with text but no closing tag",
+         QStringLiteral("<P>\n\t<V>abc\n</P>\n"),
+         {"1 P=", "1 V=abc", "0 /P="}},
+        {"closing name is not compared",
+         QStringLiteral("<P>\n\t<V>1</X>\n</P>\n"),
+         {"1 P=", "1 V=1", "0 /P="}},
+        {"last line without LF",
+         QStringLiteral("<P>\n\t<V>1</V>\n</P>"),
+         {"1 P=", "1 V=1", "0 /P="}},
+        {"file ends with elements open",
+         QStringLiteral("<P>\n\t<Q>\n\t\t<V>1</V>\n"),
+         {"1 P=", "2 Q=", "2 V=1"}},
+        {"file ends right after <", QStringLiteral("<P>\n\t<V>a<"), {"1 P=", "1 V=a"}},
+        {"blank line at the top ends the read", QStringLiteral("\n<P>\n</P>\n"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadBody(c.body), c.pieces);
+    }
+}
+
+TEST_F(XmlTest, ReadAtEndReturnsZero) {
+    CXmlLoad load;
+    ASSERT_TRUE(load.Open(WriteUtf16(QStringLiteral("open.xml"), Declaration + "<P>\n<Q>\n")));
+    ASSERT_TRUE(load.CheckHeader());
+    // A lone opening tag's call takes its LF with it.
+    EXPECT_EQ(load.ReadElement(), 1);
+    EXPECT_EQ(load.ReadElement(), 2);
+    EXPECT_EQ(load.ReadElement(), 0);
+    EXPECT_EQ(load.depth, 0);
+    EXPECT_EQ(load.ReadElement(), 0);
+}
+
+TEST_F(XmlTest, CheckHeader) {
+    struct Case {
+        const char* what;
+        QString text;
+        bool bom;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"written declaration", Declaration + "<P>\n", true, true},
+        {"CR LF line end", QStringLiteral("<?xml?>\r\n<P>\r\n"), true, true},
+        {"capital XML", QStringLiteral("<?XML version=\"1.0\"?>\n"), true, false},
+        {"xml only on the second line", QStringLiteral("<?doc?>\n<?xml?>\n"), true, false},
+        {"no BOM: the first character is lost", Declaration, false, true},
+        {"no BOM: xml at the very start is cut", QStringLiteral("xml\n"), false, false},
+        {"only a BOM", QString(), true, false},
+        {"empty file", QString(), false, false},
+        {"xml past the 1024th unit", QString(1100, QLatin1Char(' ')) + "xml\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlLoad load;
+        ASSERT_TRUE(load.Open(WriteUtf16(QStringLiteral("header.xml"), c.text, c.bom)));
+        EXPECT_EQ(load.CheckHeader(), c.passes);
+        load.Close();
+    }
+
+    // Without a BOM the rest still reads.
+    EXPECT_EQ(ReadPieces(WriteUtf16(QStringLiteral("nobom.xml"),
+                                    Declaration + "<P>\n\t<V>1</V>\n</P>\n", false)),
+              QStringList({"1 P=", "1 V=1", "0 /P="}));
+}
+
+TEST_F(XmlTest, OpenFailsForAMissingFile) {
+    CXmlLoad load;
+    EXPECT_FALSE(load.Open(Path(QStringLiteral("missing.xml"))));
+    CXmlSave save;
+    EXPECT_FALSE(save.Open(Path(QStringLiteral("no/such/folder/out.xml"))));
+    EXPECT_FALSE(save.Close());
+}
+
+TEST_F(XmlTest, GettersMatchTheTagExactly) {
+    CXmlLoad load;
+    LoadValue(load, QStringLiteral("12"));
+    QString text = QStringLiteral("old");
+    int32_t number = 5;
+    double real = 7.0;
+    EXPECT_FALSE(load.GetString(u"v", text));
+    EXPECT_FALSE(load.GetInt(u"W", number));
+    EXPECT_FALSE(load.GetDouble(u"VV", real));
+    EXPECT_EQ(text, QStringLiteral("old"));
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(real, 7.0);
+    EXPECT_TRUE(load.GetString(u"V", text));
+    EXPECT_EQ(text, QStringLiteral("12"));
+}
+
+TEST_F(XmlTest, WholeNumbers) {
+    struct Case {
+        const char* text;
+        int32_t asInt;
+        int16_t asShort;
+        uint16_t asUShort;
+    };
+    const Case good[] = {
+        {"0", 0, 0, 0},
+        {"-1", -1, -1, 65535},
+        {"65535", 65535, -1, 65535},
+        {"70000", 70000, 4464, 4464},
+        {"+7", 7, 7, 7},
+        {"  7", 7, 7, 7},
+        {"-2147483648", -2147483647 - 1, 0, 0},
+        {"2147483647", 2147483647, -1, 65535},
+    };
+    for (const Case& c : good) {
+        SCOPED_TRACE(c.text);
+        CXmlLoad load;
+        LoadValue(load, QString::fromLatin1(c.text));
+        int32_t i = 0;
+        int16_t s = 0;
+        uint16_t u = 0;
+        EXPECT_TRUE(load.GetInt(u"V", i));
+        EXPECT_TRUE(load.GetShort(u"V", s));
+        EXPECT_TRUE(load.GetUShort(u"V", u));
+        EXPECT_EQ(i, c.asInt);
+        EXPECT_EQ(s, c.asShort);
+        EXPECT_EQ(u, c.asUShort);
+    }
+
+    for (const char* bad : {"", "12a", "1.5", "7 ", "-", "2147483648", "-2147483649", "0x10"}) {
+        SCOPED_TRACE(bad);
+        CXmlLoad load;
+        LoadValue(load, QString::fromLatin1(bad));
+        int32_t i = 3;
+        uint16_t u = 3;
+        try {
+            load.GetInt(u"V", i);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.Text(), QStringLiteral("'%1' is not a valid integer value").arg(bad));
+        }
+        EXPECT_THROW(load.GetUShort(u"V", u), ConversionError);
+        EXPECT_EQ(i, 3);
+        EXPECT_EQ(u, 3);
+    }
+}
+
+TEST_F(XmlTest, DoublesGoThroughParseNumber) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"1234.567800", 1234.5677490234375}, {"1,5", 1.5}, {"abc", 0.0}, {"", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CXmlLoad load;
+        LoadValue(load, QString::fromLatin1(c.text));
+        double value = 99.0;
+        EXPECT_TRUE(load.GetDouble(u"V", value));
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST_F(XmlTest, EveryTextSurvivesAWriteAndARead) {
+    const QStringList texts = {
+        QStringLiteral("a</b>rest"), QStringLiteral("AT&T"),  QStringLiteral("x<y>z"),
+        QStringLiteral("tab\there"), QStringLiteral("l\nf"),  QStringLiteral("c\rr"),
+        QStringLiteral("&amp;"),     QStringLiteral("&#9;&"), QStringLiteral("<"),
+        QStringLiteral("</"),        QStringLiteral(">"),     QString(),
+    };
+    const QString path = Path(QStringLiteral("texts.xml"));
+    CXmlSave save;
+    ASSERT_TRUE(save.Open(path));
+    save.WriteHeader();
+    save.BeginElement(u"P");
+    for (const QString& text : texts)
+        save.WriteString(u"T", text);
+    save.WriteString(u"End", u"last");
+    save.EndElement(u"P");
+    ASSERT_TRUE(save.Close());
+
+    CXmlLoad load;
+    ASSERT_TRUE(load.Open(path));
+    ASSERT_TRUE(load.CheckHeader());
+    QStringList read;
+    QString end;
+    while (load.ReadElement() != 0) {
+        QString text;
+        if (load.GetString(u"T", text))
+            read << text;
+        load.GetString(u"End", end);
+    }
+    EXPECT_EQ(read, texts);
+    EXPECT_EQ(end, QStringLiteral("last"));
+
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>a&lt;/b&gt;rest</T>\n"))));
+    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>tab&#9;here</T>\n"))));
+    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>&amp;amp;</T>\n"))));
+}
+
+TEST_F(XmlTest, FilesOfTheUnescapingWriterStillRead) {
+    CXmlLoad load;
+    ASSERT_TRUE(load.Open(
+        WriteUtf16(QStringLiteral("old.xml"),
+                   Declaration + "<P>\n\t<V>AT&T a<b &x; &#65; & </V>\n\t<W>&amp;</W>\n</P>\n")));
+    ASSERT_TRUE(load.CheckHeader());
+    QString v, w;
+    while (load.ReadElement() != 0) {
+        load.GetString(u"V", v);
+        load.GetString(u"W", w);
+    }
+    EXPECT_EQ(v, QStringLiteral("AT&T a<b &x; &#65; & "));
+    // The one kind of text that reads differently: a literal character
+    // reference of the six the writer produces.
+    EXPECT_EQ(w, QStringLiteral("&"));
+}
+
+TEST_F(XmlTest, FailedWriteKeepsThePreviousFile) {
+    const QString path = Path(QStringLiteral("kept.xml"));
+    const QByteArray previous("previous contents");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(previous);
+    }
+
+    CXmlSave save;
+    ASSERT_TRUE(save.Open(path));
+    save.WriteHeader();
+    save.BeginElement(u"P");
+    {
+        FileSizeLimit limit(4096);
+        for (int i = 0; i < 2000; ++i)
+            save.WriteString(u"Line", u"more text than the limit lets through");
+        save.EndElement(u"P");
+        EXPECT_FALSE(save.Close());
+    }
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.xml"}));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// UTF-16LE files read and written one unit at a time.
+#include "platform/Utf16File.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::Utf16Reader;
+using platform::Utf16Writer;
+
+namespace {
+
+class Utf16FileTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    void Put(const QString& name, const QByteArray& bytes) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray Contents(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Utf16FileTest, UnitsRoundTripPastTheBuffer) {
+    // More units than one buffer holds, with both bytes of each unit varying.
+    std::u16string units;
+    for (int i = 0; i < 100000; ++i)
+        units.push_back(static_cast<char16_t>(i * 7919 % 0x10000));
+
+    Utf16Writer writer;
+    ASSERT_TRUE(writer.Open(Path("units.txt")));
+    writer.Write(units.front());
+    writer.Write(QStringView(units).sliced(1));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(Contents("units.txt").size(), 200000);
+    EXPECT_EQ(static_cast<uint8_t>(Contents("units.txt")[2]), 7919 & 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(Contents("units.txt")[3]), 7919 >> 8);
+
+    Utf16Reader reader;
+    ASSERT_TRUE(reader.Open(Path("units.txt")));
+    std::u16string read;
+    char16_t c;
+    while (reader.Read(c))
+        read.push_back(c);
+    EXPECT_EQ(read, units);
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(Utf16FileTest, LoneFinalByteIsNoUnit) {
+    Put("odd.txt", QByteArray("A\0B", 3));
+    Utf16Reader reader;
+    ASSERT_TRUE(reader.Open(Path("odd.txt")));
+    char16_t c = 0;
+    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_TRUE(reader.Read(c));
+    EXPECT_EQ(c, u'A');
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.Read(c));
+}
+
+TEST_F(Utf16FileTest, ReaderFailsOnAMissingFile) {
+    Utf16Reader reader;
+    EXPECT_FALSE(reader.Open(Path("missing.txt")));
+    char16_t c;
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.Read(c));
+}
+
+TEST_F(Utf16FileTest, TargetChangesOnlyOnCommit) {
+    Put("kept.txt", "old");
+    {
+        Utf16Writer writer;
+        ASSERT_TRUE(writer.Open(Path("kept.txt")));
+        writer.WriteAscii("new", 3);
+        EXPECT_EQ(Contents("kept.txt"), QByteArray("old"));
+        writer.Cancel();
+        EXPECT_FALSE(writer.Commit());
+    }
+    EXPECT_EQ(Contents("kept.txt"), QByteArray("old"));
+    {
+        Utf16Writer writer; // dropped without a commit
+        ASSERT_TRUE(writer.Open(Path("kept.txt")));
+        writer.WriteAscii("new", 3);
+    }
+    EXPECT_EQ(Contents("kept.txt"), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.txt"}));
+
+    Utf16Writer writer;
+    ASSERT_TRUE(writer.Open(Path("kept.txt")));
+    writer.WriteAscii("new", 3);
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(Contents("kept.txt"), QByteArray("n\0e\0w\0", 6));
+}
+
+TEST_F(Utf16FileTest, WriterFailsInAMissingFolder) {
+    Utf16Writer writer;
+    EXPECT_FALSE(writer.Open(Path("no/such/folder/file.txt")));
+    EXPECT_FALSE(writer.Commit());
+}
+
+} // namespace

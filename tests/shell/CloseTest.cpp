@@ -1,0 +1,174 @@
+// Offering to save before a project is discarded, closing the window, and the
+// hidden printer and page set-up items.
+#include "data/DeviceText.h"
+#include "data/ProjectFile.h"
+#include "data/ProjectImage.h"
+#include "shell/Main.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QFile>
+
+using platform::DialogAnswer;
+
+namespace {
+
+const QString DiskQuestion = QStringLiteral("Save now?");
+const QString DeviceQuestion = QStringLiteral("Save now to device?");
+
+} // namespace
+
+class CloseTest : public ShellTest {
+protected:
+    QString SettingsFile() const { return DataFolder() + QStringLiteral("Valdrix.ini"); }
+
+    QStringList QuestionsAsked() const {
+        QStringList texts;
+        for (const auto& call : dialogs.Calls())
+            if (call.kind == platform::ScriptedDialogs::Kind::MessageBox)
+                texts << call.text;
+        return texts;
+    }
+};
+
+TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
+    const struct {
+        const char* situation;
+        bool isNew, hasFile, fromDevice, modified;
+        QStringList questions; // each answered Yes
+        bool saveDialog;       // Yes to the disk question means Save as
+        bool fileWritten;      // Yes to the disk question means Save
+    } cases[] = {
+        {"unchanged", false, true, true, false, {}, false, false},
+        {"new with changes", true, false, false, true, {DiskQuestion}, true, false},
+        {"from a file", false, true, false, true, {DiskQuestion}, false, true},
+        {"from the instrument after New", false, false, true, true, {DeviceQuestion}, false, false},
+        {"file and slot", false, true, true, true, {DiskQuestion, DeviceQuestion}, false, true},
+    };
+    TMainF& window = StartIdle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const QString path = TempPath(QString::fromLatin1(c.situation) + QStringLiteral(".proj"));
+        window.IsNewProject = c.isNew;
+        window.HasFileName = c.hasFile;
+        window.IsFromDevice = c.fromDevice;
+        window.IsModified = c.modified;
+        window.ProjectFileName = c.hasFile ? path : QStringLiteral("K740: slot 1");
+        const std::size_t before = dialogs.Calls().size();
+        for (const QString& question : c.questions) {
+            dialogs.ExpectMessage(DialogAnswer::Yes, question);
+            if (question == DiskQuestion && c.saveDialog)
+                dialogs.ExpectSaveFile(QString()); // then cancelled
+        }
+        window.AskSaveProject();
+
+        QStringList asked;
+        for (std::size_t i = before; i < dialogs.Calls().size(); ++i)
+            if (dialogs.Calls()[i].kind == platform::ScriptedDialogs::Kind::MessageBox) {
+                asked << dialogs.Calls()[i].text;
+                EXPECT_EQ(dialogs.Calls()[i].buttons, platform::MessageButtons::YesNo);
+            }
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(QFile::exists(path), c.fileWritten);
+    }
+}
+
+TEST_F(CloseTest, CaptionsOfTheQuestions) {
+    TMainF& window = StartIdle();
+    window.IsNewProject = false;
+    window.HasFileName = true;
+    window.IsFromDevice = true;
+    window.IsModified = true;
+    dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion,
+                          QStringLiteral("Project was not saved to disk"));
+    dialogs.ExpectMessage(DialogAnswer::No, DeviceQuestion,
+                          QStringLiteral("Project was not saved to device"));
+    window.AskSaveProject();
+    EXPECT_TRUE(window.IsModified);
+}
+
+TEST_F(CloseTest, ClosingUnchangedAsksNothingAndWritesTheSettings) {
+    TMainF& window = StartIdle();
+    window.PressUnit = 5;
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(QuestionsAsked().isEmpty());
+    QFile settings(SettingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    EXPECT_TRUE(text.startsWith("[Units]\nFlow=1\nPressure=5\n[Options]\nLanguage=0\nFirmware=0\n"
+                                "[Print]\nLeft=25\nRight=25\nTop=25\nBottom=25\n"))
+        << text.toStdString();
+}
+
+TEST_F(CloseTest, NoToEveryQuestionStillClosesAndTheChangesAreLost) {
+    TMainF& window = StartIdle();
+    const QString path = TempPath(QStringLiteral("kept.proj"));
+    ToDeviceText(QStringLiteral("Before"), CurrentProject.header.name, 16);
+    ASSERT_TRUE(SaveProjectFile(path));
+    window.ProjectFileName = path;
+    window.IsNewProject = false;
+    window.HasFileName = true;
+    window.IsFromDevice = true;
+    ToDeviceText(QStringLiteral("After"), CurrentProject.header.name, 16);
+    window.IsModified = true;
+
+    dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion);
+    dialogs.ExpectMessage(DialogAnswer::No, DeviceQuestion);
+    window.actExit->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Before"));
+}
+
+TEST_F(CloseTest, ExitThroughTheMenuRunsTheSameClose) {
+    TMainF& window = StartIdle();
+    window.show();
+    window.IsModified = true; // a new project with changes
+    dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion);
+    window.mExit->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(CloseTest, PageSetupShowsAndTakesMarginsInHundredthsOfAMillimetre) {
+    TMainF& window = StartIdle();
+    const struct {
+        int confirmed; // -1: cancelled
+        int stored;
+    } cases[] = {{2599, 25}, {1, 0}, {3000, 30}, {-1, 30}, {0, 0}};
+    window.MarginLeft = 25;
+    for (const auto& c : cases) {
+        const int shownLeft = window.MarginLeft * 100;
+        const int shownTop = window.MarginTop * 100;
+        const int shownRight = window.MarginRight * 100;
+        const int shownBottom = window.MarginBottom * 100;
+        std::optional<platform::PageSetupOptions> answer;
+        if (c.confirmed >= 0) {
+            platform::PageSetupOptions chosen;
+            chosen.marginLeft = chosen.marginTop = chosen.marginRight = chosen.marginBottom =
+                c.confirmed;
+            answer = chosen;
+        }
+        dialogs.ExpectPageSetup(answer);
+        window.mSetupPage->trigger();
+        const platform::PageSetupOptions& shown = dialogs.Calls().back().page;
+        EXPECT_EQ(shown.marginLeft, shownLeft);
+        EXPECT_EQ(shown.marginTop, shownTop);
+        EXPECT_EQ(shown.marginRight, shownRight);
+        EXPECT_EQ(shown.marginBottom, shownBottom);
+        EXPECT_EQ(shown.minimumMargin, 0);
+        EXPECT_EQ(shown.pageWidth, 21000);
+        EXPECT_EQ(shown.pageHeight, 29700);
+        for (int margin : {window.MarginLeft, window.MarginTop, window.MarginRight,
+                           window.MarginBottom})
+            EXPECT_EQ(margin, c.stored) << c.confirmed;
+    }
+}
+
+TEST_F(CloseTest, PrinterSetupIsOfferedAndItsAnswerIgnored) {
+    TMainF& window = StartIdle();
+    dialogs.ExpectPrinterSetup(false);
+    window.mSetupPrinter->trigger();
+    EXPECT_EQ(dialogs.Calls().back().kind, platform::ScriptedDialogs::Kind::PrinterSetup);
+}

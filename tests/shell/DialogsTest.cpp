@@ -1,0 +1,101 @@
+// The scripted dialogs that the window tests rely on, and the application
+// object's catch of exceptions that leave an event handler.
+#include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using platform::DialogAnswer;
+using platform::MessageButtons;
+using platform::ScriptedDialogs;
+
+TEST(ScriptedDialogsTest, AnswersInOrderAndRecordsWhatWasAsked) {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"));
+    dialogs.ExpectSaveFile(QStringLiteral("/tmp/a.proj"));
+    dialogs.ExpectOpenFile(QString());
+
+    platform::Dialogs& current = platform::CurrentDialogs();
+    EXPECT_EQ(current.MessageBox(nullptr, QStringLiteral("Caption"), QStringLiteral("Save now?"),
+                                 MessageButtons::YesNo),
+              DialogAnswer::Yes);
+    platform::FileDialogOptions options;
+    options.filter = QStringLiteral("Project files (*.proj);;All Files (*)");
+    options.defaultSuffix = QStringLiteral("proj");
+    EXPECT_EQ(current.SaveFileName(nullptr, options), QStringLiteral("/tmp/a.proj"));
+    EXPECT_EQ(options.fileName, QStringLiteral("/tmp/a.proj"));
+    EXPECT_EQ(current.OpenFileName(nullptr, options), QString()); // cancelled
+
+    ASSERT_EQ(dialogs.Calls().size(), 3u);
+    EXPECT_EQ(dialogs.Calls()[0].caption, QStringLiteral("Caption"));
+    EXPECT_EQ(dialogs.Calls()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(dialogs.Calls()[1].file.defaultSuffix, QStringLiteral("proj"));
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST(ScriptedDialogsTest, ADialogNotExpectedIsAFailureAndIsCancelled) {
+    QStringList reported;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.SetFailureHandler([&](const QString& failure) { reported << failure; });
+        EXPECT_EQ(platform::CurrentDialogs().MessageBox(nullptr, QStringLiteral("C"),
+                                                        QStringLiteral("Unexpected?"),
+                                                        MessageButtons::YesNo),
+                  DialogAnswer::No);
+        dialogs.ExpectPrinterSetup(true);
+        platform::FileDialogOptions options;
+        EXPECT_EQ(platform::CurrentDialogs().OpenFileName(nullptr, options), QString());
+        dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Other text"));
+        platform::CurrentDialogs().MessageBox(nullptr, QString(), QStringLiteral("Text"),
+                                              MessageButtons::Ok);
+        dialogs.ExpectException(); // never shown
+    }
+    // Unexpected box, wrong kind, wrong text, and the expectation left over.
+    EXPECT_EQ(reported.size(), 4) << reported.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScriptedDialogsTest, AModalWindowIsShownAndActedIn) {
+    ScriptedDialogs dialogs;
+    QDialog window;
+    window.setObjectName(QStringLiteral("Window"));
+    auto* ok = new QPushButton(QStringLiteral("Ok"), &window);
+    QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    bool wasVisible = false;
+    dialogs.ExpectShowModal(QStringLiteral("Window"), [&](QDialog& shown) {
+        wasVisible = shown.isVisible();
+        ok->click();
+    });
+    dialogs.ExpectShowModal(QStringLiteral("Window"), nullptr); // closed by the user
+
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(window), QDialog::Accepted);
+    EXPECT_TRUE(wasVisible);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(window), QDialog::Rejected);
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
+TEST(ApplicationTest, AnExceptionLeavingAnEventHandlerIsShownAndTheProgramGoesOn) {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectException(QStringLiteral("Cannot find usb serial library mpusbapi.dll"));
+    dialogs.ExpectException(QString());
+    bool laterEventRan = false;
+    QTimer::singleShot(0, [] {
+        throw std::runtime_error("Cannot find usb serial library mpusbapi.dll");
+    });
+    QTimer::singleShot(0, [] { throw 42; }); // not an exception class: an empty text
+    QTimer::singleShot(0, [&] { laterEventRan = true; });
+    for (int i = 0; i < 10 && !laterEventRan; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_TRUE(laterEventRan);
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.Pending(), 0);
+}

@@ -1,0 +1,83 @@
+// The folder and version helpers.
+#include "shell/Paths.h"
+
+#include "platform/ExecutablePath.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppPathTest, ProgramFolderLosesBuildFoldersAndDotFolders) {
+    struct Case {
+        const char* executable;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/work/tool/Win32/Debug/k740", "/work/tool/language/"},
+        {"/work/tool/Win32/Release/k740", "/work/tool/language/"},
+        {"/apps/tool/k740", "/apps/tool/language/"},
+        // A folder ending in "/./" keeps one "/" at the end.
+        {"/apps/tool/./k740", "/apps/tool/language/"},
+        // The first "/./" inside the folder goes too, and only the first.
+        {"/apps/./tool/k740", "/apps/tool/language/"},
+        {"/apps/./tool/./k740", "/apps/tool/language/"},
+        {"/a/./b/./c/k740", "/a/b/./c/language/"},
+        // A folder whose own name ends in "." is a real folder here.
+        {"/apps/tool v1./k740", "/apps/tool v1./language/"},
+        // Only the first occurrence of each build folder is cut; both kinds
+        // may be cut from one path.
+        {"/x/Win32/Debug/y/Win32/Debug/k740", "/x/y/Win32/Debug/language/"},
+        {"/t/Win32/Debug/Win32/Release/k740", "/t/language/"},
+        {"/t/Win32/Release/Win32/Debug/k740", "/t/language/"},
+        // The match is on characters, not folder names, and case counts.
+        {"/c/Win32/DebugTools/k740", "/cTools/language/"},
+        {"/t/win32/debug/k740", "/t/win32/debug/language/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            AppPathFor(QString::fromUtf8(c.executable), QStringLiteral("language/")).toStdString(),
+            c.expected)
+            << c.executable;
+}
+
+TEST(AppPathTest, ArgumentIsAppendedUnchanged) {
+    EXPECT_EQ(AppPathFor(QStringLiteral("/t/k740"), QString()).toStdString(), "/t/");
+    EXPECT_EQ(
+        AppPathFor(QStringLiteral("/t/k740"), QStringLiteral("a/./Win32/Debug/x")).toStdString(),
+        "/t/a/./Win32/Debug/x");
+}
+
+TEST(AppPathTest, RunningProgramUsesItsOwnFolder) {
+    const QString folder = platform::ExecutableFolder();
+    ASSERT_TRUE(folder.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(AppPath(QStringLiteral("language/")), folder + QStringLiteral("language/"));
+}
+
+TEST(UserDataPathTest, CreatesTheFolderOnceAndKeepsIt) {
+    TemporaryUserData userData;
+    const QString expected = userData.path() + QStringLiteral("/K740 User Software/");
+
+    const QString first = UserDataPath(QStringLiteral("K740 User Software"));
+    EXPECT_EQ(first, expected);
+    ASSERT_TRUE(QFileInfo(first).isDir());
+
+    // A second call gives the same path and leaves what the folder holds.
+    QFile settings(first + QStringLiteral("Valdrix.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Units]\n");
+    settings.close();
+    EXPECT_EQ(UserDataPath(QStringLiteral("K740 User Software")), expected);
+    EXPECT_EQ(QDir(first).entryList(QDir::Files), QStringList{QStringLiteral("Valdrix.ini")});
+    EXPECT_EQ(QFileInfo(settings).size(), 8);
+}
+
+TEST(FileVersionStringTest, IsTheProgramVersionWithoutBuildNumber) {
+    EXPECT_EQ(FileVersionString().toStdString(), "17.0.0");
+}
+
+} // namespace

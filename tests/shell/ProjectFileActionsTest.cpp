@@ -1,0 +1,219 @@
+// The File menu's New, Open, Save and Save as, with their dialogs, and what
+// the user sees when a file cannot be read or written.
+#include "data/DeviceText.h"
+#include "data/ProjectFile.h"
+#include "data/ProjectImage.h"
+#include "shell/Main.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using platform::DialogAnswer;
+
+namespace {
+
+const QString ProjectFilter = QStringLiteral("Project files (*.proj);;All Files (*)");
+
+QString ProjectName() { return FromDeviceText(CurrentProject.header.name, 16); }
+
+} // namespace
+
+class ProjectFileActionsTest : public ShellTest {
+protected:
+    // A project file named "Boiler room" with two branches; CurrentProject is
+    // emptied again afterwards.
+    QString WriteProjectFile(const QString& name, const QString& projectName) {
+        const ProjectImage previous = CurrentProject;
+        ToDeviceText(projectName, CurrentProject.header.name, 16);
+        CurrentProject.header.branchCount = 2;
+        InitBranch(0);
+        InitBranch(1);
+        ToDeviceText(QStringLiteral("Riser 1"), CurrentProject.branches[0].name, 16);
+        ToDeviceText(QStringLiteral("Riser 2"), CurrentProject.branches[1].name, 16);
+        const QString path = TempPath(name);
+        EXPECT_TRUE(SaveProjectFile(path));
+        CurrentProject = previous;
+        return path;
+    }
+
+    // The stand-in for a confirmed edit of the project name.
+    static void Edit(TMainF& window, const QString& name) {
+        ToDeviceText(name, CurrentProject.header.name, 16);
+        window.IsModified = true;
+        window.UpdateCaptionAndActions();
+    }
+
+    static QStringList TreeTexts(const TMainF& window) {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(window.PrjTree); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    }
+};
+
+TEST_F(ProjectFileActionsTest, OpenEditSaveThroughTheMenu) {
+    TMainF& window = StartIdle();
+    const QString path = WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
+
+    dialogs.ExpectOpenFile(path);
+    window.mOpenPrj->trigger();
+    const auto& open = dialogs.Calls().back();
+    EXPECT_EQ(open.file.filter, ProjectFilter);
+    EXPECT_EQ(open.file.defaultSuffix, QStringLiteral("proj"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+    EXPECT_FALSE(window.IsNewProject || window.IsModified || window.IsFromDevice);
+    EXPECT_TRUE(window.HasFileName);
+    EXPECT_FALSE(window.mSave->isEnabled());
+    EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
+    EXPECT_EQ(window.diaProjectName->text(), QStringLiteral("Boiler room"));
+    EXPECT_EQ(TreeTexts(window),
+              (QStringList{"Project", "Project name: Boiler room", "Branch: Riser 1",
+                           "Branch: Riser 2"}));
+
+    Edit(window, QStringLiteral("Boiler room B"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path + u'*');
+    EXPECT_TRUE(window.mSave->isEnabled());
+    EXPECT_TRUE(window.actSave->isEnabled());
+
+    window.mSave->trigger();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project saved"));
+    EXPECT_FALSE(window.IsModified);
+    EXPECT_FALSE(window.mSave->isEnabled());
+    CurrentProject = ProjectImage{};
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(ProjectName(), QStringLiteral("Boiler room B"));
+}
+
+TEST_F(ProjectFileActionsTest, SaveAsGivesANewProjectItsFile) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
+    EXPECT_FALSE(window.mSave->isEnabled()); // no file yet
+
+    const QString path = TempPath(QStringLiteral("cellar.proj"));
+    dialogs.ExpectSaveFile(path);
+    window.mSaveAsPrj->trigger();
+    EXPECT_EQ(dialogs.Calls().back().file.filter, ProjectFilter);
+    EXPECT_EQ(dialogs.Calls().back().file.defaultSuffix, QStringLiteral("proj"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project saved"));
+    EXPECT_FALSE(window.IsNewProject || window.IsModified);
+    EXPECT_TRUE(window.HasFileName);
+}
+
+TEST_F(ProjectFileActionsTest, CancelledDialogsChangeNothing) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    window.SetStatus(QStringLiteral("Before"));
+
+    dialogs.ExpectSaveFile(QString());
+    window.actSaveAs->trigger();
+    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
+
+    // Open asks first (No), then the cancelled dialog keeps everything.
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now?"));
+    dialogs.ExpectOpenFile(QString());
+    window.actOpenPrjFile->trigger();
+    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_EQ(ProjectName(), QStringLiteral("Cellar"));
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
+}
+
+TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept) {
+    TMainF& window = StartIdle();
+    const QString good = WriteProjectFile(QStringLiteral("good.proj"), QStringLiteral("Good"));
+    dialogs.ExpectOpenFile(good);
+    window.actOpenPrjFile->trigger();
+
+    const QString notXml = TempPath(QStringLiteral("notxml.proj"));
+    {
+        QFile file(notXml);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain text\n");
+    }
+    const QString badNumber = TempPath(QStringLiteral("badnumber.proj"));
+    {
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                          bytes.size() / 2);
+        text.replace(QStringLiteral("<Branch_Count>2<"), QStringLiteral("<Branch_Count>two<"));
+        QFile out(badNumber);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    const QString missing = TempPath(QStringLiteral("missing.proj"));
+
+    for (const QString& path : {notXml, badNumber, missing}) {
+        dialogs.ExpectOpenFile(path);
+        dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
+        window.actOpenPrjFile->trigger();
+        const QString text = dialogs.Calls().back().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The project file could not be read\n") + path))
+            << text.toStdString();
+        if (path == badNumber) { // with the reader's own text
+            EXPECT_TRUE(text.endsWith(QStringLiteral("'two' is not a valid integer value")))
+                << text.toStdString();
+        }
+        EXPECT_EQ(window.ProjectFileName, good);
+        EXPECT_EQ(ProjectName(), QStringLiteral("Good"));
+        EXPECT_EQ(CurrentProject.header.branchCount, 2);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + good);
+        EXPECT_TRUE(window.HasFileName);
+        EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+    }
+}
+
+TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    const QString unwritable = TempPath(QStringLiteral("no/such/folder/cellar.proj"));
+
+    dialogs.ExpectSaveFile(unwritable);
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
+    window.actSaveAs->trigger();
+    EXPECT_TRUE(dialogs.Calls().back().text.startsWith(
+        QStringLiteral("The project file could not be saved\n") + unwritable));
+    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_FALSE(window.HasFileName);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
+
+    // A project whose file went away with its folder: Save fails the same way.
+    window.ProjectFileName = unwritable;
+    window.IsNewProject = false;
+    window.HasFileName = true;
+    window.UpdateCaptionAndActions();
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
+    window.mSave->trigger();
+    EXPECT_TRUE(window.IsModified);
+    EXPECT_TRUE(window.mSave->isEnabled());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + unwritable + u'*');
+}
+
+TEST_F(ProjectFileActionsTest, NewStartsAnEmptyProjectOnTheProjectPage) {
+    TMainF& window = StartIdle();
+    const QString path = WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
+    dialogs.ExpectOpenFile(path);
+    window.actOpenPrjFile->trigger();
+    window.SetStatus(QString());
+
+    window.mNewPrj->trigger();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
+    EXPECT_EQ(window.StatusText(), QStringLiteral("New project"));
+    EXPECT_TRUE(window.IsNewProject);
+    EXPECT_FALSE(window.IsModified || window.HasFileName || window.IsFromDevice);
+    EXPECT_TRUE(window.ProjectFileName.isEmpty());
+    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+    EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
+    EXPECT_EQ(window.diaProjectName->text(), QString());
+    EXPECT_EQ(TreeTexts(window), (QStringList{"Project", "Project name: "}));
+}

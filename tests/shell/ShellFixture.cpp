@@ -1,0 +1,106 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "data/ProjectImage.h"
+#include "data/Units.h"
+#include "data/ValveDatabase.h"
+#include "drivers/sim/k740sim.h"
+#include "lang/Lang.h"
+#include "link/Fix64usb.h"
+#include "shell/Main.h"
+#include "shell/Paths.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+void RecordExit(int exitCode) { ShellTest::ExitCodes().push_back(exitCode); }
+
+} // namespace
+
+void ResetShellState() {
+    CurrentProject = ProjectImage{};
+    std::memset(&Manufacturers, 0, sizeof Manufacturers);
+    std::memset(ManufacturerNames, 0, sizeof ManufacturerNames);
+    std::memset(Valves, 0, sizeof Valves);
+    CurrentValveIndex = 0;
+    CurrentValve = ValveRecord{};
+    DisplayPressure = PressureValue{0.0, 0};
+    DisplayFlow = FlowValue{0.0, 0};
+    ResetLanguages();
+    Fix64Device = nullptr;
+}
+
+QWidget* NextTabStop(const QWidget* widget) {
+    QWidget* next = widget->nextInFocusChain();
+    while (next && next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+std::vector<int>& ShellTest::ExitCodes() {
+    static std::vector<int> codes;
+    return codes;
+}
+
+ShellTest::ShellTest()
+    : previousRuntimeDir(qgetenv("XDG_RUNTIME_DIR")),
+      hadRuntimeDir(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    // Each test has a lock folder of its own, so tests running side by side
+    // (and a running program) never see each other's single-instance lock.
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+}
+
+ShellTest::~ShellTest() {
+    if (hadRuntimeDir)
+        qputenv("XDG_RUNTIME_DIR", previousRuntimeDir);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+void ShellTest::SetUp() {
+    dialogs.SetFailureHandler([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    ResetShellState();
+    k740sim_reset();
+    ExitCodes().clear();
+    TMainF::SetTerminateFunction(&RecordExit);
+}
+
+void ShellTest::TearDown() {
+    DestroyProgramWindows();
+    TMainF::SetTerminateFunction(nullptr);
+    ResetShellState();
+}
+
+TMainF& ShellTest::CreateWindows() {
+    CreateProgramWindows();
+    MainF->timerAfterStart->stop();
+    QObject::connect(MainF, &TMainF::StatusShown,
+                     [this](const QString& text) { statusTexts << text; });
+    QObject::connect(MainF, &TMainF::StartupFinished, [this] { ++startupsFinished; });
+    return *MainF;
+}
+
+void ShellTest::WriteValveFiles() {
+    TFix64 device;
+    RecordingStatus status;
+    ASSERT_TRUE(ReadValveDatabase(device, status, nullptr));
+    ASSERT_TRUE(QFile::exists(ValvesFilePath()));
+    // Start-up must find the files, not what this read left in the tables.
+    std::memset(&Manufacturers, 0, sizeof Manufacturers);
+    std::memset(ManufacturerNames, 0, sizeof ManufacturerNames);
+    std::memset(Valves, 0, sizeof Valves);
+}
+
+TMainF& ShellTest::StartIdle() {
+    WriteValveFiles();
+    TMainF& window = CreateWindows();
+    window.timerAfterStartTimer();
+    EXPECT_EQ(startupsFinished, 1);
+    statusTexts.clear();
+    return window;
+}
+
+QString ShellTest::DataFolder() const { return UserDataPath(QStringLiteral("K740 User Software")); }

@@ -1,0 +1,67 @@
+#pragma once
+// What every window test needs: a fresh user data folder and lock folder, the
+// program-wide state of the shell reset, scripted dialogs that fail the test
+// on any dialog it did not expect, the simulated instrument with its demo
+// data, and the process exit recorded instead of taken.
+#include "platform/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+class QWidget;
+class TMainF;
+
+// Texts in test failures as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Back to the state at program start: empty project, valve tables and
+// language tables, source language, display units 0, no device object.
+void ResetShellState();
+
+// The widget that Tab moves to from `widget`.
+QWidget* NextTabStop(const QWidget* widget);
+
+class ShellTest : public ::testing::Test {
+public:
+    // Exit codes asked for since the test began.
+    static std::vector<int>& ExitCodes();
+
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The seven windows, with the start-up timer held so that the test runs
+    // the start-up sequence itself.
+    TMainF& CreateWindows();
+    // Writes both valve-database files from the simulated instrument's demo
+    // database, so that start-up finds them.
+    void WriteValveFiles();
+    // Runs the start-up sequence with the valve files present: no dialog.
+    TMainF& StartIdle();
+
+    QString DataFolder() const; // the user data folder, ending in "/"
+    QString TempPath(const QString& name) const { return files.filePath(name); }
+
+    TemporaryUserData userData;
+    QTemporaryDir runtimeDir;
+    QTemporaryDir files;
+    RecordedPauses pauses;
+    platform::ScriptedDialogs dialogs;
+    QStringList statusTexts; // every status text shown by the main window
+    int startupsFinished = 0;
+
+private:
+    QByteArray previousRuntimeDir;
+    bool hadRuntimeDir = false;
+};

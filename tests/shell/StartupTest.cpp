@@ -1,0 +1,142 @@
+// The start-up sequence on the first timer tick, and "Synchronization of
+// valves".
+#include "data/Units.h"
+#include "data/ValveDatabase.h"
+#include "drivers/sim/k740sim.h"
+#include "lang/Lang.h"
+#include "link/Fix64usb.h"
+#include "shell/Main.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
+
+using platform::DialogAnswer;
+
+class StartupTest : public ShellTest {
+protected:
+    QString SettingsFile() const { return DataFolder() + QStringLiteral("Valdrix.ini"); }
+
+    void WriteSettings(const QByteArray& text) {
+        QFile file(SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // What the idle window shows after start-up with a new project.
+    void ExpectIdleWithNewProject(const TMainF& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
+        EXPECT_EQ(window.StatusText(), QStringLiteral("New project"));
+        EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
+        EXPECT_FALSE(window.timerAfterStart->isActive());
+        EXPECT_TRUE(window.IsNewProject);
+        EXPECT_FALSE(window.IsModified);
+        EXPECT_FALSE(window.mSave->isEnabled());
+        EXPECT_FALSE(window.actSave->isEnabled());
+        EXPECT_FALSE(window.mSaveProjectToDevice->isEnabled());
+        EXPECT_FALSE(window.mMoveBranchUp->isEnabled());
+        EXPECT_FALSE(window.mMoveBranchDown->isEnabled());
+        EXPECT_TRUE(window.mDeleteBranch->isEnabled());
+        EXPECT_FALSE(window.ProjectEditPending || window.BranchEditPending ||
+                     window.NewBranchPending);
+        EXPECT_EQ(startupsFinished, 1);
+        EXPECT_TRUE(ExitCodes().empty());
+    }
+};
+
+TEST_F(StartupTest, FirstStartReadsTheValvesFromTheOneInstrument) {
+    TMainF& window = CreateWindows();
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Connect device and press Ok"),
+                          QStringLiteral("Reading Valves from device"));
+    window.timerAfterStartTimer();
+
+    ExpectIdleWithNewProject(window);
+    EXPECT_NE(Fix64Device, nullptr);
+    // The read's progress, one text per valve of the demo database.
+    for (const char* text :
+         {"Reading manufacturers...", "Number of manufacturers: 5", "Reading manufacturer names...",
+          "Manufacturers were read", "Reading valves...", " Reading Valves from device 1/20",
+          " Reading Valves from device 20/20"})
+        EXPECT_TRUE(statusTexts.contains(QString::fromLatin1(text)))
+            << text << "\n" << statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(ManufacturersFilePath()).size(), 561);
+    EXPECT_EQ(QFileInfo(ValvesFilePath()).size(), 252000);
+    ASSERT_EQ(window.diaBranchManufacturer->count(), 5);
+    EXPECT_EQ(window.diaBranchManufacturer->itemText(0), QStringLiteral("Aquaflow"));
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(StartupTest, NoInstrumentShowsBothBoxesAndEndsWithMinusOne) {
+    k740sim_set_devices(0);
+    TMainF& window = CreateWindows();
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Connect device and press Ok"),
+                          QStringLiteral("Reading Valves from device"));
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Application will be terminated"),
+                          QStringLiteral("Error reading valves"));
+    window.timerAfterStartTimer();
+
+    ASSERT_EQ(ExitCodes().size(), 1u);
+    EXPECT_EQ(ExitCodes().front(), -1);
+    // Nothing after the second box ran, and nothing was written.
+    EXPECT_EQ(startupsFinished, 0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - "));
+    EXPECT_TRUE(statusTexts.filter(QStringLiteral("Reading")).isEmpty());
+    EXPECT_FALSE(QFile::exists(ManufacturersFilePath()));
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(StartupTest, ValveFilesAndSettingsFromAnEarlierRunAreUsedWithoutAsking) {
+    WriteValveFiles();
+    WriteSettings("[Units]\nFlow=12\nPressure=15\n[Print]\nLeft=-5\nTop=500\n"
+                  "[Options]\nFirmware=33\n");
+    TMainF& window = CreateWindows();
+    window.timerAfterStartTimer();
+
+    ExpectIdleWithNewProject(window);
+    EXPECT_TRUE(statusTexts.filter(QStringLiteral("Reading")).isEmpty());
+    EXPECT_EQ(window.diaBranchManufacturer->count(), 5);
+    EXPECT_EQ(window.FlowUnit, 9);
+    EXPECT_EQ(window.PressUnit, 11);
+    EXPECT_EQ(DisplayFlow.unit, 9);
+    EXPECT_EQ(DisplayPressure.unit, 11);
+    EXPECT_EQ(window.MarginLeft, -5);
+    EXPECT_EQ(window.MarginTop, 500);
+    EXPECT_EQ(window.MarginRight, 25);
+    EXPECT_EQ(window.LastFirmware, 33);
+    EXPECT_EQ(CurrentLanguage, 0);
+}
+
+TEST_F(StartupTest, SynchronizationWithoutInstrumentSaysDoneAndKeepsTheFiles) {
+    TMainF& window = StartIdle();
+    QFile valves(ValvesFilePath());
+    ASSERT_TRUE(valves.open(QIODevice::ReadOnly));
+    const QByteArray before = valves.readAll();
+    valves.close();
+
+    k740sim_set_devices(0);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("Please connect device and switch on. Press Ok."),
+                          QStringLiteral("Synchronization of valves"));
+    window.mSynchronizationofvalves->trigger();
+
+    EXPECT_EQ(statusTexts, QStringList{QStringLiteral("Done")});
+    ASSERT_TRUE(valves.open(QIODevice::ReadOnly));
+    EXPECT_EQ(valves.readAll(), before);
+    EXPECT_EQ(window.diaBranchManufacturer->count(), 5);
+}
+
+TEST_F(StartupTest, SynchronizationWithTheInstrumentReadsTheValvesAgain) {
+    TMainF& window = StartIdle();
+    QFile::remove(ValvesFilePath());
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("Please connect device and switch on. Press Ok."));
+    window.mSynchronizationofvalves->trigger();
+
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Manufacturers were read")));
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("Done"));
+    EXPECT_TRUE(QFile::exists(ValvesFilePath()));
+}
