@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -74,7 +75,8 @@ double SecondsToIdle(const std::string& program, const std::vector<std::string>&
     std::string text;
     char buffer[64];
     ssize_t n;
-    while (text.find("idle\n") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+    while (text.find("idle\n") == std::string::npos &&
+           (n = read(out[0], buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(n));
     const auto idle = std::chrono::steady_clock::now();
     close(out[0]);
@@ -98,10 +100,9 @@ void BM_ProgramStartToIdleWindow(benchmark::State& state) {
     QDir().mkpath(folder);
     WriteZeroFile(folder + QStringLiteral("manufacturers.bin"), 561);
     WriteZeroFile(folder + QStringLiteral("valves.bin"), 252000);
-    const std::vector<std::string> environment{
-        "QT_QPA_PLATFORM=offscreen", "K740_QUIT_WHEN_IDLE=1",
-        "XDG_DATA_HOME=" + data.path().toStdString(),
-        "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
+    const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "K740_QUIT_WHEN_IDLE=1",
+                                               "XDG_DATA_HOME=" + data.path().toStdString(),
+                                               "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
     for (auto _ : state) {
         const double seconds = SecondsToIdle(K740_DEMO_PROGRAM, {}, environment);
         if (seconds < 0) {
@@ -111,7 +112,10 @@ void BM_ProgramStartToIdleWindow(benchmark::State& state) {
         state.SetIterationTime(seconds - StartupTimerSeconds);
     }
 }
-BENCHMARK(BM_ProgramStartToIdleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProgramStartToIdleWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_BareQMainWindowStartToIdle(benchmark::State& state) {
     const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
@@ -124,7 +128,10 @@ void BM_BareQMainWindowStartToIdle(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_BareQMainWindowStartToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareQMainWindowStartToIdle)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The peer: a bare QApplication showing one empty QMainWindow, which reports
 // "idle" the same way the program does.

@@ -19,7 +19,9 @@ Dialogs* installed = nullptr;
 
 } // namespace
 
-Dialogs& CurrentDialogs() { return installed ? *installed : QtDialogsInstance(); }
+Dialogs& CurrentDialogs() {
+    return installed ? *installed : QtDialogsInstance();
+}
 
 Dialogs* SetDialogs(Dialogs* dialogs) {
     Dialogs* previous = installed;
@@ -29,9 +31,10 @@ Dialogs* SetDialogs(Dialogs* dialogs) {
 
 QPrinter& CurrentPrinter() {
     // Made on first use: building a printer asks the print system for its
-    // printers, which start-up does not need.
-    static QPrinter printer;
-    return printer;
+    // printers, which start-up does not need. It lives until the process
+    // ends, past the application object it must not outlive in destruction.
+    static QPrinter* printer = new QPrinter;
+    return *printer;
 }
 
 void ShowCurrentException() {

@@ -113,6 +113,8 @@ void QtDialogs::ShowException(const QString& text) {
     box.exec();
 }
 
-int QtDialogs::ShowModal(QDialog& window) { return window.exec(); }
+int QtDialogs::ShowModal(QDialog& window) {
+    return window.exec();
+}
 
 } // namespace platform

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-ScriptedDialogs::ScriptedDialogs() { previous = SetDialogs(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    previous = SetDialogs(this);
+}
 
 ScriptedDialogs::~ScriptedDialogs() {
     for (const Expectation& left : expected)
@@ -62,7 +64,8 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::Take(const Call& ca
     if (expected.front().kind != call.kind) {
         // The expectation is used up all the same, so that one mistake is
         // reported once rather than for every dialog after it.
-        Fail(QStringLiteral("unexpected %1, expected %2").arg(what, KindName(expected.front().kind)));
+        Fail(QStringLiteral("unexpected %1, expected %2")
+                 .arg(what, KindName(expected.front().kind)));
         expected.pop_front();
         return std::nullopt;
     }
@@ -79,68 +82,40 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::Take(const Call& ca
 
 void ScriptedDialogs::ExpectMessage(DialogAnswer answer, const QString& text,
                                     const QString& caption) {
-    Expectation e;
-    e.kind = Kind::MessageBox;
-    e.answer = answer;
-    e.text = text;
-    e.caption = caption;
-    expected.push_back(std::move(e));
+    expected.push_back(
+        {.kind = Kind::MessageBox, .answer = answer, .text = text, .caption = caption});
 }
 
 void ScriptedDialogs::ExpectShowMessage() {
-    Expectation e;
-    e.kind = Kind::ShowMessage;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::ShowMessage});
 }
 
 void ScriptedDialogs::ExpectOpenFile(const QString& fileName) {
-    Expectation e;
-    e.kind = Kind::OpenFile;
-    e.fileName = fileName;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::OpenFile, .fileName = fileName});
 }
 
 void ScriptedDialogs::ExpectSaveFile(const QString& fileName) {
-    Expectation e;
-    e.kind = Kind::SaveFile;
-    e.fileName = fileName;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::SaveFile, .fileName = fileName});
 }
 
 void ScriptedDialogs::ExpectPrinterSetup(bool confirm) {
-    Expectation e;
-    e.kind = Kind::PrinterSetup;
-    e.confirm = confirm;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::PrinterSetup, .confirm = confirm});
 }
 
 void ScriptedDialogs::ExpectPageSetup(std::optional<PageSetupOptions> confirmed) {
-    Expectation e;
-    e.kind = Kind::PageSetup;
-    e.page = confirmed;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::PageSetup, .page = confirmed});
 }
 
 void ScriptedDialogs::ExpectInput(std::optional<QString> typed) {
-    Expectation e;
-    e.kind = Kind::InputQuery;
-    e.typed = std::move(typed);
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::InputQuery, .typed = std::move(typed)});
 }
 
 void ScriptedDialogs::ExpectException(const QString& text) {
-    Expectation e;
-    e.kind = Kind::Exception;
-    e.text = text;
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::Exception, .text = text});
 }
 
 void ScriptedDialogs::ExpectShowModal(const QString& window, WindowScript script) {
-    Expectation e;
-    e.kind = Kind::ShowModal;
-    e.window = window;
-    e.script = std::move(script);
-    expected.push_back(std::move(e));
+    expected.push_back({.kind = Kind::ShowModal, .window = window, .script = std::move(script)});
 }
 
 DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const QString& text,
@@ -154,7 +129,8 @@ DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const
     const bool yesNo = buttons == MessageButtons::YesNo;
     if (!next)
         return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
-    const bool answerIsYesNo = next->answer == DialogAnswer::Yes || next->answer == DialogAnswer::No;
+    const bool answerIsYesNo =
+        next->answer == DialogAnswer::Yes || next->answer == DialogAnswer::No;
     if (answerIsYesNo != yesNo) {
         Fail(QStringLiteral("message box \"%1\": the answer is not one of its buttons").arg(text));
         return yesNo ? DialogAnswer::No : DialogAnswer::Ok;

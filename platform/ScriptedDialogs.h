@@ -36,10 +36,10 @@ public:
         QString caption;
         QString text; // message, prompt or exception text
         MessageButtons buttons = MessageButtons::Ok;
-        FileDialogOptions file;   // file dialogs
-        PageSetupOptions page;    // page set-up, as shown
-        QString value;            // input box, as shown
-        QString window;           // modal window: its objectName
+        FileDialogOptions file; // file dialogs
+        PageSetupOptions page;  // page set-up, as shown
+        QString value;          // input box, as shown
+        QString window;         // modal window: its objectName
     };
 
     // Called on the window shown modally; it may fill in and click the
@@ -95,14 +95,14 @@ private:
     struct Expectation {
         Kind kind = Kind::MessageBox;
         DialogAnswer answer = DialogAnswer::Ok;
-        QString text;
-        QString caption;
-        QString fileName;
+        QString text{};
+        QString caption{};
+        QString fileName{};
         bool confirm = false;
-        std::optional<PageSetupOptions> page;
-        std::optional<QString> typed;
-        QString window;
-        WindowScript script;
+        std::optional<PageSetupOptions> page{};
+        std::optional<QString> typed{};
+        QString window{};
+        WindowScript script{};
     };
 
     // Records the call and takes the next expectation; none when it is not of

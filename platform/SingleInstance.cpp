@@ -11,7 +11,9 @@
 
 namespace platform {
 
-SingleInstanceLock::~SingleInstanceLock() { Release(); }
+SingleInstanceLock::~SingleInstanceLock() {
+    Release();
+}
 
 QString SingleInstanceLock::LockFolder(const QString& fallbackFolder) {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -30,6 +32,10 @@ SingleInstanceLock::State SingleInstanceLock::Acquire(const QString& name,
                                                       const QString& fallbackFolder) {
     if (Held())
         return State::Acquired;
+    // Without a folder of the user's own there is nowhere safe for the lock
+    // file (the current folder may be anyone's).
+    if (LockFolder(fallbackFolder).isEmpty())
+        return State::Unguarded;
     const QByteArray path = QFile::encodeName(LockFilePath(name, fallbackFolder));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -12,7 +12,7 @@ public:
     enum class State {
         Acquired,      // this object holds the lock
         HeldElsewhere, // another holder has it: another instance runs
-        Unguarded,     // the lock file could not be made; run without a guard
+        Unguarded,     // no lock file could be made; run without a guard
     };
 
     SingleInstanceLock() = default;

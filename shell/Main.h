@@ -5,6 +5,7 @@
 // the program's working state: the project's file name and flags, the current
 // branch, the display units, the print margins, the instrument slot of the
 // project and the last firmware number seen.
+#include "data/ValveDatabase.h"
 #include "link/StatusSink.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
@@ -281,6 +282,18 @@ private:
     void ShowBox(const QString& text, const QString& caption);
 
     platform::SingleInstanceLock instanceLock;
+};
+
+// A drop-down list of the edit pages as the valve database fills it. Like a
+// list refilled by the user's own hand, it has no item selected afterwards.
+class ComboBoxList : public TextList {
+public:
+    explicit ComboBoxList(QComboBox* box) : box(box) {}
+    void Clear() override;
+    void AddItem(const QString& text) override;
+
+private:
+    QComboBox* box;
 };
 
 // The program's main window.

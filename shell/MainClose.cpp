@@ -23,9 +23,8 @@ int ToHundredths(int32_t millimetres) {
 } // namespace
 
 bool TMainF::AskYes(const QString& text, const QString& caption) {
-    return platform::CurrentDialogs().MessageBox(this, caption, text,
-                                                 platform::MessageButtons::YesNo) ==
-           platform::DialogAnswer::Yes;
+    return platform::CurrentDialogs().MessageBox(
+               this, caption, text, platform::MessageButtons::YesNo) == platform::DialogAnswer::Yes;
 }
 
 void TMainF::ShowBox(const QString& text, const QString& caption) {
@@ -70,9 +69,13 @@ void TMainF::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TMainF::mExitClick() { close(); }
+void TMainF::mExitClick() {
+    close();
+}
 
-void TMainF::actExitExecute() { close(); }
+void TMainF::actExitExecute() {
+    close();
+}
 
 void TMainF::mSetupPrinterClick() {
     platform::CurrentDialogs().PrinterSetup(this, platform::CurrentPrinter());

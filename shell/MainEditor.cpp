@@ -10,6 +10,7 @@
 #include "lang/Lang.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -20,6 +21,17 @@ namespace {
 constexpr int DeviceTextLength = 16;
 
 } // namespace
+
+void ComboBoxList::Clear() {
+    box->clear();
+}
+
+void ComboBoxList::AddItem(const QString& text) {
+    box->addItem(text);
+    // A combo box selects the first item added to it; the lists start without
+    // a choice.
+    box->setCurrentIndex(-1);
+}
 
 void TMainF::RebuildTree() {
     PrjTree->clear();

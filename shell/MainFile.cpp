@@ -49,7 +49,8 @@ void TMainF::actOpenPrjFileExecute() {
     if (!LoadProjectFile(fileName, &errorText)) {
         platform::CurrentDialogs().MessageBox(
             this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be read")), fileName, errorText),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be read")),
+                          fileName, errorText),
             platform::MessageButtons::Ok);
         return;
     }
@@ -78,7 +79,8 @@ void TMainF::actSaveAsExecute() {
     if (!SaveProjectFile(fileName)) {
         platform::CurrentDialogs().MessageBox(
             this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")), fileName),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")),
+                          fileName),
             platform::MessageButtons::Ok);
         return;
     }
@@ -94,7 +96,8 @@ void TMainF::actSaveExecute() {
     if (!SaveProjectFile(ProjectFileName)) {
         platform::CurrentDialogs().MessageBox(
             this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")), ProjectFileName),
+            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")),
+                          ProjectFileName),
             platform::MessageButtons::Ok);
         return;
     }

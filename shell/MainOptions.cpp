@@ -48,7 +48,8 @@ void TMainF::ApplyLanguage() {
     mOptions->setTitle(Translate(QStringLiteral("Options")));
     mUnits->setText(TranslateEllipsis(QStringLiteral("Flow and pressure units")));
     mLanguage->setText(TranslateEllipsis(QStringLiteral("Language")));
-    mSynchronizationofvalves->setText(TranslateEllipsis(QStringLiteral("Synchronization of valves")));
+    mSynchronizationofvalves->setText(
+        TranslateEllipsis(QStringLiteral("Synchronization of valves")));
     mAddBranch2->setText(Translate(QStringLiteral("Add branch")));
     mDeleteBranch2->setText(TranslateEllipsis(QStringLiteral("Delete branch")));
     mMoveBranchUp2->setText(Translate(QStringLiteral("Move branch up")));

@@ -17,7 +17,6 @@
 #include "transfer/Recordopen.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,17 +34,6 @@ void EndProcess(int exitCode) {
 }
 
 TMainF::TerminateFunction terminateFunction = &EndProcess;
-
-// The manufacturer list of the Branch page as the valve database fills it.
-class ComboTextList : public TextList {
-public:
-    explicit ComboTextList(QComboBox* box) : box(box) {}
-    void Clear() override { box->clear(); }
-    void AddItem(const QString& text) override { box->addItem(text); }
-
-private:
-    QComboBox* box;
-};
 
 } // namespace
 
@@ -107,7 +95,7 @@ void TMainF::timerAfterStartTimer() {
         }
         if (!LoadValveDatabase()) {
             ShowBox(TranslateCStr(QStringLiteral("Application will be terminated")),
-                TranslateCStr(QStringLiteral("Error reading valves")));
+                    TranslateCStr(QStringLiteral("Error reading valves")));
             terminateFunction(-1);
             return;
         }
@@ -125,7 +113,7 @@ void TMainF::timerAfterStartTimer() {
 
 void TMainF::mSynchronizationofvalvesClick() {
     ShowBox(TranslateCStr(QStringLiteral("Please connect device and switch on. Press Ok.")),
-                TranslateCStr(QStringLiteral("Synchronization of valves")));
+            TranslateCStr(QStringLiteral("Synchronization of valves")));
     try {
         actReadValves->trigger();
     } catch (...) {
@@ -141,7 +129,7 @@ void TMainF::actReadValvesExecute() {
 }
 
 bool TMainF::FillManufacturers() {
-    ComboTextList list(diaBranchManufacturer);
+    ComboBoxList list(diaBranchManufacturer);
     FillManufacturerNames(list);
     return true;
 }

@@ -42,8 +42,7 @@ void Fill(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
+template <typename Widget> Widget* Named(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -147,6 +146,7 @@ void TMainF::BuildLayout() {
     left->addWidget(PrjTree, 1);
     diaPanelBo = Named(new QWidget(Panel1), "diaPanelBo");
     diaPanelBo->setFixedHeight(47);
+    left->addWidget(diaPanelBo);
     auto* bottom = new QVBoxLayout(diaPanelBo);
     bottom->setContentsMargins(0, 0, 0, 0);
     diaVersion = Named(new QLabel(diaPanelBo), "diaVersion");
@@ -198,9 +198,8 @@ void TMainF::BuildProjectPage() {
     auto* column = new QVBoxLayout(TabPrj);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    diaProjectProperties =
-        NewTitle(TabPrj, "diaProjectProperties", QStringLiteral("Project properties"),
-                 ProjectTitleColour);
+    diaProjectProperties = NewTitle(TabPrj, "diaProjectProperties",
+                                    QStringLiteral("Project properties"), ProjectTitleColour);
     column->addWidget(diaProjectProperties);
 
     auto* fields = new QWidget(TabPrj);
@@ -346,8 +345,8 @@ void TMainF::BuildActions() {
     actSaveAsProjectK740 =
         NewAction("actSaveAsProjectK740", QStringLiteral("Save as project to device..."),
                   &TMainF::actSaveAsProjectK740Execute);
-    actOpenRecordFile =
-        NewAction("actOpenRecordFile", QStringLiteral("Open..."), &TMainF::actOpenRecordFileExecute);
+    actOpenRecordFile = NewAction("actOpenRecordFile", QStringLiteral("Open..."),
+                                  &TMainF::actOpenRecordFileExecute);
     actReadRecords = NewAction("actReadRecords", QStringLiteral("Open record from device..."),
                                &TMainF::actReadRecordsExecute);
     actAddBranch =
@@ -358,8 +357,8 @@ void TMainF::BuildActions() {
                                 &TMainF::actMoveBranchUpExecute);
     actMoveBranchDown = NewAction("actMoveBranchDown", QStringLiteral("Move branch down"),
                                   &TMainF::actMoveBranchDownExecute);
-    actUnits =
-        NewAction("actUnits", QStringLiteral("Flow and pressure units..."), &TMainF::actUnitsExecute);
+    actUnits = NewAction("actUnits", QStringLiteral("Flow and pressure units..."),
+                         &TMainF::actUnitsExecute);
     actLanguage =
         NewAction("actLanguage", QStringLiteral("Language..."), &TMainF::actLanguageExecute);
     actReadValves = NewAction("actReadValves", QString(), &TMainF::actReadValvesExecute);
@@ -411,15 +410,17 @@ void TMainF::BuildMenus() {
     mProjects = heading(mFile, "mProjects", QStringLiteral("-------- Projects --------"));
     mOpenPrjFromDevice = NewMenuItem(mFile, "mOpenPrjFromDevice",
                                      QStringLiteral("Open project from device..."), actReadProject);
-    mSaveProjectToDevice = NewMenuItem(mFile, "mSaveProjectToDevice",
-                                       QStringLiteral("Save project to device"), actSaveProjectK740);
+    mSaveProjectToDevice =
+        NewMenuItem(mFile, "mSaveProjectToDevice", QStringLiteral("Save project to device"),
+                    actSaveProjectK740);
     mSaveAsProjectToDevice =
         NewMenuItem(mFile, "mSaveAsProjectToDevice", QStringLiteral("Save as project to device..."),
                     actSaveAsProjectK740);
     mRecords = heading(mFile, "mRecords", QStringLiteral("-------- Records --------"));
     mOpenRec = NewMenuItem(mFile, "mOpenRec", QStringLiteral("Open..."), actOpenRecordFile);
-    mOpenRecordFromDevice = NewMenuItem(mFile, "mOpenRecordFromDevice",
-                                        QStringLiteral("Open record from device..."), actReadRecords);
+    mOpenRecordFromDevice =
+        NewMenuItem(mFile, "mOpenRecordFromDevice", QStringLiteral("Open record from device..."),
+                    actReadRecords);
     mExit = NewMenuItem(mFile, "mExit", QStringLiteral("Exit"), &TMainF::mExitClick);
 
     mEdit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "mEdit");
@@ -428,8 +429,8 @@ void TMainF::BuildMenus() {
         NewMenuItem(mEdit, "mDeleteBranch", QStringLiteral("Delete branch..."), actDeleteBranch);
     mMoveBranchUp =
         NewMenuItem(mEdit, "mMoveBranchUp", QStringLiteral("Move branch up"), actMoveBranchUp);
-    mMoveBranchDown =
-        NewMenuItem(mEdit, "mMoveBranchDown", QStringLiteral("Move branch down"), actMoveBranchDown);
+    mMoveBranchDown = NewMenuItem(mEdit, "mMoveBranchDown", QStringLiteral("Move branch down"),
+                                  actMoveBranchDown);
 
     mPrint2 = Named(MainMenu1->addMenu(QStringLiteral("Print")), "mPrint2");
     mSetupPrinter = NewMenuItem(mPrint2, "mSetupPrinter", QStringLiteral("Setup printer..."),
@@ -441,20 +442,21 @@ void TMainF::BuildMenus() {
     mPrint = NewMenuItem(mPrint2, "mPrint", QStringLiteral("Print..."), &TMainF::CmProjektPrint);
 
     mOptions = Named(MainMenu1->addMenu(QStringLiteral("Options")), "mOptions");
-    mUnits = NewMenuItem(mOptions, "mUnits", QStringLiteral("Flow and pressure units..."), actUnits);
+    mUnits =
+        NewMenuItem(mOptions, "mUnits", QStringLiteral("Flow and pressure units..."), actUnits);
     mLanguage = NewMenuItem(mOptions, "mLanguage", QStringLiteral("Language..."), actLanguage);
-    mSynchronizationofvalves =
-        NewMenuItem(mOptions, "mSynchronizationofvalves",
-                    QStringLiteral("Synchronization of valves..."),
-                    &TMainF::mSynchronizationofvalvesClick);
+    mSynchronizationofvalves = NewMenuItem(mOptions, "mSynchronizationofvalves",
+                                           QStringLiteral("Synchronization of valves..."),
+                                           &TMainF::mSynchronizationofvalvesClick);
 
     // The tree's context menu; its shortcuts act while the tree has the focus.
     PopupMenu1 = Named(new QMenu(PrjTree), "PopupMenu1");
-    mAddBranch2 = NewMenuItem(PopupMenu1, "mAddBranch2", QStringLiteral("Add branch"), actAddBranch);
-    mDeleteBranch2 =
-        NewMenuItem(PopupMenu1, "mDeleteBranch2", QStringLiteral("Delete branch..."), actDeleteBranch);
-    mMoveBranchUp2 =
-        NewMenuItem(PopupMenu1, "mMoveBranchUp2", QStringLiteral("Move branch up"), actMoveBranchUp);
+    mAddBranch2 =
+        NewMenuItem(PopupMenu1, "mAddBranch2", QStringLiteral("Add branch"), actAddBranch);
+    mDeleteBranch2 = NewMenuItem(PopupMenu1, "mDeleteBranch2", QStringLiteral("Delete branch..."),
+                                 actDeleteBranch);
+    mMoveBranchUp2 = NewMenuItem(PopupMenu1, "mMoveBranchUp2", QStringLiteral("Move branch up"),
+                                 actMoveBranchUp);
     mMoveBranchDown2 = NewMenuItem(PopupMenu1, "mMoveBranchDown2",
                                    QStringLiteral("Move branch down"), actMoveBranchDown);
     mAddBranch2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -464,9 +466,8 @@ void TMainF::BuildMenus() {
         item->setShortcutContext(Qt::WidgetShortcut);
         PrjTree->addAction(item);
     }
-    connect(PrjTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(PrjTree->viewport()->mapToGlobal(at));
-    });
+    connect(PrjTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(PrjTree->viewport()->mapToGlobal(at)); });
 }
 
 void TMainF::SetStatus(const QString& text) {
@@ -477,7 +478,9 @@ void TMainF::SetStatus(const QString& text) {
     emit StatusShown(text);
 }
 
-QString TMainF::StatusText() const { return StatusLabel->text(); }
+QString TMainF::StatusText() const {
+    return StatusLabel->text();
+}
 
 void TMainF::UpdateCaptionAndActions() {
     const bool canSave = IsModified && HasFileName;
@@ -509,9 +512,9 @@ void TMainF::UpdateCaptionAndActions() {
 }
 
 void TMainF::EnableMenus(bool enable) {
-    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch,
-                          mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage,
-                          mPrint, mUnits, mLanguage})
+    for (QAction* item :
+         {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch, mDeleteBranch,
+          mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage, mPrint, mUnits, mLanguage})
         item->setEnabled(enable);
     if (enable)
         UpdateCaptionAndActions();

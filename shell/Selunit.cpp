@@ -13,8 +13,8 @@ namespace {
 
 // The units as the lists name them; item k is unit k. These are fixed texts,
 // never translated.
-const char* const FlowUnitItems[] = {"m3/s",  "m3/min", "m3/h",    "l/s",  "l/min",
-                                     "l/h",   "gal/s",  "gal/min", "gal/h"};
+const char* const FlowUnitItems[] = {"m3/s", "m3/min", "m3/h",    "l/s",  "l/min",
+                                     "l/h",  "gal/s",  "gal/min", "gal/h"};
 const char* const PressureUnitItems[] = {"Pa",  "hPa", "kPa", "MPa",  "mbar", "bar",
                                          "psi", "at",  "mWs", "mmWs", "mmHg"};
 
@@ -103,11 +103,17 @@ void TFUnitSel::CmShow() {
     SelectItem(diaFlowUnit, FlowUnit);
 }
 
-void TFUnitSel::CmInLa() { ApplyLanguage(); }
+void TFUnitSel::CmInLa() {
+    ApplyLanguage();
+}
 
-void TFUnitSel::CmChangeFlowUnit() { FlowUnit = diaFlowUnit->currentIndex(); }
+void TFUnitSel::CmChangeFlowUnit() {
+    FlowUnit = diaFlowUnit->currentIndex();
+}
 
-void TFUnitSel::CmChangePressUnit() { PressUnit = diaPressureUnit->currentIndex(); }
+void TFUnitSel::CmChangePressUnit() {
+    PressUnit = diaPressureUnit->currentIndex();
+}
 
 void TFUnitSel::ApplyLanguage() {
     setProperty("charset", LanguageCharset());

@@ -1,7 +1,7 @@
 // Program entry: the application object, the seven windows, the event loop.
+#include "shell/Main.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "shell/Main.h"
 
 #include <QTimer>
 

@@ -160,8 +160,8 @@ TEST_F(CloseTest, PageSetupShowsAndTakesMarginsInHundredthsOfAMillimetre) {
         EXPECT_EQ(shown.minimumMargin, 0);
         EXPECT_EQ(shown.pageWidth, 21000);
         EXPECT_EQ(shown.pageHeight, 29700);
-        for (int margin : {window.MarginLeft, window.MarginTop, window.MarginRight,
-                           window.MarginBottom})
+        for (int margin :
+             {window.MarginLeft, window.MarginTop, window.MarginRight, window.MarginBottom})
             EXPECT_EQ(margin, c.stored) << c.confirmed;
     }
 }

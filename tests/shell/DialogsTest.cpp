@@ -87,15 +87,15 @@ TEST(ApplicationTest, AnExceptionLeavingAnEventHandlerIsShownAndTheProgramGoesOn
     dialogs.ExpectException(QStringLiteral("Cannot find usb serial library mpusbapi.dll"));
     dialogs.ExpectException(QString());
     bool laterEventRan = false;
-    QTimer::singleShot(0, [] {
-        throw std::runtime_error("Cannot find usb serial library mpusbapi.dll");
-    });
+    QTimer::singleShot(
+        0, [] { throw std::runtime_error("Cannot find usb serial library mpusbapi.dll"); });
     QTimer::singleShot(0, [] { throw 42; }); // not an exception class: an empty text
     QTimer::singleShot(0, [&] { laterEventRan = true; });
     for (int i = 0; i < 10 && !laterEventRan; ++i)
         QCoreApplication::processEvents();
 
     EXPECT_TRUE(laterEventRan);
-    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.Failures().isEmpty())
+        << dialogs.Failures().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogs.Pending(), 0);
 }

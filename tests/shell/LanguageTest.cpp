@@ -117,8 +117,8 @@ protected:
                                 LanguageFolder() + QStringLiteral("messages_uk.txt")));
         QByteArray ini = "[Main]\nTotal=" + QByteArray::number(count) + "\n[Names]\n";
         for (int i = 0; i < count; ++i)
-            ini += QByteArray::number(i) +
-                   (i == 1 ? QByteArray("=Testish\n") : "=Language " + QByteArray::number(i) + "\n");
+            ini += QByteArray::number(i) + (i == 1 ? QByteArray("=Testish\n")
+                                                   : "=Language " + QByteArray::number(i) + "\n");
         ini += "[Charsets]\n0=0\n1=238\n2=494\n[Files]\n0=messages_uk.txt\n"
                "1=testish.txt\n";
         QFile file(LanguageFolder() + QStringLiteral("messages.ini"));
@@ -145,8 +145,9 @@ protected:
             if (choose >= 0)
                 dialog.findChild<QRadioButton*>(QStringLiteral("LanguageButton%1").arg(choose))
                     ->setChecked(true);
-            dialog.findChild<QPushButton*>(ok ? QStringLiteral("OkButton")
-                                              : QStringLiteral("CancelButton"))
+            dialog
+                .findChild<QPushButton*>(ok ? QStringLiteral("OkButton")
+                                            : QStringLiteral("CancelButton"))
                 ->click();
         });
         window.mLanguage->trigger();

@@ -5,8 +5,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +70,10 @@ TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
     EXPECT_EQ(window.Panel1->minimumWidth(), 300);
     EXPECT_EQ(window.Splitter1->sizes().constFirst(), 300);
     EXPECT_EQ(window.diaPanelBo->height(), 47);
+    EXPECT_EQ(window.diaPanelBo->parentWidget(), window.Panel1);
+    EXPECT_EQ(window.diaPanelBo->geometry().bottom(), window.Panel1->height() - 1);
+    EXPECT_EQ(window.PrjTree->geometry().bottom() + 1, window.diaPanelBo->y());
+    EXPECT_EQ(window.Button1->parentWidget(), window.diaVersion);
     EXPECT_EQ(window.Button1->text(), QStringLiteral("Test USB"));
     EXPECT_EQ(window.Splitter1->handleWidth(), 4);
     EXPECT_EQ(window.Splitter1->handle(1)->palette().color(QPalette::Window), QColor(255, 128, 0));
@@ -82,8 +86,7 @@ TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
     EXPECT_EQ(window.diaProjectProperties->height(), 32);
     EXPECT_EQ(window.diaProjectProperties->palette().color(QPalette::Window),
               QColor(198, 220, 253));
-    EXPECT_EQ(window.diaBranchProperties->palette().color(QPalette::Window),
-              QColor(188, 214, 252));
+    EXPECT_EQ(window.diaBranchProperties->palette().color(QPalette::Window), QColor(188, 214, 252));
     EXPECT_TRUE(window.diaSaveChangesPrj->isHidden());
     for (QFrame* panel : {window.diaSaveChangesPrj, window.diaSaveChangesBranch}) {
         EXPECT_EQ(panel->height(), 49);
@@ -109,12 +112,18 @@ TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
 
 TEST_F(MainWindowTest, BranchPageTabOrderFollowsItsRows) {
     TMainF& window = CreateWindows();
-    const QWidget* rows[] = {window.diaBranchName,          window.diaBranchManufacturer,
-                             window.diaBranchType,          window.diaBranchRequestedFlow,
-                             window.diaBranchInitialFlow,   window.diaBranchFinalFlow,
-                             window.diaBranchInitialPressure, window.diaBranchFinalPressure,
-                             window.diaBranchInitialPresetting, window.diaBranchFinalPresetting,
-                             window.diaBrCancel,            window.diaBrOk};
+    const QWidget* rows[] = {window.diaBranchName,
+                             window.diaBranchManufacturer,
+                             window.diaBranchType,
+                             window.diaBranchRequestedFlow,
+                             window.diaBranchInitialFlow,
+                             window.diaBranchFinalFlow,
+                             window.diaBranchInitialPressure,
+                             window.diaBranchFinalPressure,
+                             window.diaBranchInitialPresetting,
+                             window.diaBranchFinalPresetting,
+                             window.diaBrCancel,
+                             window.diaBrOk};
     for (std::size_t i = 0; i + 1 < std::size(rows); ++i)
         EXPECT_EQ(NextTabStop(rows[i]), rows[i + 1]) << i;
 }
@@ -246,13 +255,12 @@ TEST_F(MainWindowTest, APendingEditLocksFifteenItemsAndItsEndRestoresTheRules) {
     window.IsNewProject = true;
     window.UpdateCaptionAndActions();
     const QList<QAction*> locked = {
-        window.mNewPrj,        window.mOpenPrj,      window.mSave,         window.mSaveAsPrj,
-        window.mOpenRec,       window.mExit,         window.mAddBranch,    window.mDeleteBranch,
-        window.mMoveBranchUp,  window.mMoveBranchDown, window.mSetupPrinter, window.mSetupPage,
-        window.mPrint,         window.mUnits,        window.mLanguage};
+        window.mNewPrj,       window.mOpenPrj,        window.mSave,         window.mSaveAsPrj,
+        window.mOpenRec,      window.mExit,           window.mAddBranch,    window.mDeleteBranch,
+        window.mMoveBranchUp, window.mMoveBranchDown, window.mSetupPrinter, window.mSetupPage,
+        window.mPrint,        window.mUnits,          window.mLanguage};
     const QList<QAction*> usable = {window.mOpenPrjFromDevice, window.mSaveAsProjectToDevice,
-                                    window.mOpenRecordFromDevice,
-                                    window.mSynchronizationofvalves};
+                                    window.mOpenRecordFromDevice, window.mSynchronizationofvalves};
 
     window.EnableMenus(false);
     for (QAction* item : locked)

@@ -18,7 +18,9 @@ namespace {
 
 const QString ProjectFilter = QStringLiteral("Project files (*.proj);;All Files (*)");
 
-QString ProjectName() { return FromDeviceText(CurrentProject.header.name, 16); }
+QString ProjectName() {
+    return FromDeviceText(CurrentProject.header.name, 16);
+}
 
 } // namespace
 
@@ -57,7 +59,8 @@ protected:
 
 TEST_F(ProjectFileActionsTest, OpenEditSaveThroughTheMenu) {
     TMainF& window = StartIdle();
-    const QString path = WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
+    const QString path =
+        WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
 
     dialogs.ExpectOpenFile(path);
     window.mOpenPrj->trigger();
@@ -71,9 +74,8 @@ TEST_F(ProjectFileActionsTest, OpenEditSaveThroughTheMenu) {
     EXPECT_FALSE(window.mSave->isEnabled());
     EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
     EXPECT_EQ(window.diaProjectName->text(), QStringLiteral("Boiler room"));
-    EXPECT_EQ(TreeTexts(window),
-              (QStringList{"Project", "Project name: Boiler room", "Branch: Riser 1",
-                           "Branch: Riser 2"}));
+    EXPECT_EQ(TreeTexts(window), (QStringList{"Project", "Project name: Boiler room",
+                                              "Branch: Riser 1", "Branch: Riser 2"}));
 
     Edit(window, QStringLiteral("Boiler room B"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path + u'*');
@@ -201,7 +203,8 @@ TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
 
 TEST_F(ProjectFileActionsTest, NewStartsAnEmptyProjectOnTheProjectPage) {
     TMainF& window = StartIdle();
-    const QString path = WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
+    const QString path =
+        WriteProjectFile(QStringLiteral("boiler.proj"), QStringLiteral("Boiler room"));
     dialogs.ExpectOpenFile(path);
     window.actOpenPrjFile->trigger();
     window.SetStatus(QString());

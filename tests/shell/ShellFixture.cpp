@@ -16,7 +16,9 @@
 
 namespace {
 
-void RecordExit(int exitCode) { ShellTest::ExitCodes().push_back(exitCode); }
+void RecordExit(int exitCode) {
+    ShellTest::ExitCodes().push_back(exitCode);
+}
 
 } // namespace
 
@@ -61,7 +63,8 @@ ShellTest::~ShellTest() {
 }
 
 void ShellTest::SetUp() {
-    dialogs.SetFailureHandler([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    dialogs.SetFailureHandler(
+        [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
     ResetShellState();
     k740sim_reset();
     ExitCodes().clear();
@@ -103,4 +106,6 @@ TMainF& ShellTest::StartIdle() {
     return window;
 }
 
-QString ShellTest::DataFolder() const { return UserDataPath(QStringLiteral("K740 User Software")); }
+QString ShellTest::DataFolder() const {
+    return UserDataPath(QStringLiteral("K740 User Software"));
+}

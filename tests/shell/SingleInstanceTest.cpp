@@ -47,6 +47,9 @@ TEST_F(SingleInstanceTest, ALockFileThatCannotBeMadeLeavesTheProgramUnguarded) {
     SingleInstanceLock lock;
     EXPECT_EQ(lock.Acquire(QStringLiteral("Valdrix.0"), TempPath(QStringLiteral("no/such/dir"))),
               SingleInstanceLock::State::Unguarded);
+    // No folder at all: no lock file in whatever the current folder is.
+    EXPECT_EQ(lock.Acquire(QStringLiteral("Valdrix.0"), QString()),
+              SingleInstanceLock::State::Unguarded);
 }
 
 TEST_F(SingleInstanceTest, ASecondMainWindowEndsTheProcessWithCodeZero) {

@@ -62,7 +62,8 @@ TEST_F(StartupTest, FirstStartReadsTheValvesFromTheOneInstrument) {
           "Manufacturers were read", "Reading valves...", " Reading Valves from device 1/20",
           " Reading Valves from device 20/20"})
         EXPECT_TRUE(statusTexts.contains(QString::fromLatin1(text)))
-            << text << "\n" << statusTexts.join(QLatin1Char('|')).toStdString();
+            << text << "\n"
+            << statusTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFileInfo(ManufacturersFilePath()).size(), 561);
     EXPECT_EQ(QFileInfo(ValvesFilePath()).size(), 252000);
     ASSERT_EQ(window.diaBranchManufacturer->count(), 5);
