@@ -234,13 +234,33 @@ public:
     void actLanguageExecute();
     void actUnitsExecute();
 
-    // The editor.
+    // The project tree and the edit pages.
     void RebuildTree();
     void ShowProjectPage();
     void ShowBranchPage(int branch);
     bool FillManufacturers();
+    void CmVyberPol();
+    void ShowBranchPosition();
+
+    // Editing on the pages: the pending edits with their confirm panels, the
+    // checks of the two Ok buttons, the range hints and the date stamp.
+    void CmChangePrj();
+    void CmChangeBranch();
+    void BeginProjectEdit();
+    void EndProjectEdit();
+    void BeginBranchEdit();
     void EndBranchEdit();
+    void diaOkClick();
+    void diaCancelClick();
+    void diaBrOkClick();
+    void diaBrCancelClick();
+    void diaBranchManufacturerChange();
+    void diaBranchTypeChange();
     void UpdateHints();
+    void StampProjectDate();
+    // A mouse press on PageEdit at x, y in PageEdit's coordinates. True when
+    // the press is eaten and goes no further.
+    bool CmBranchActivate(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     // Branch list commands.
     void actAddBranchExecute();
@@ -272,6 +292,12 @@ private:
     void BuildBranchPage();
     void BuildActions();
     void BuildMenus();
+    // Wires the tree and the edit pages to their handlers.
+    void ConnectEditor();
+    // Shows `page`'s tab and makes it the active page; hides the other tab.
+    void ActivatePage(QWidget* page);
+    // A failed check of an Ok button: focus on the control, the message box.
+    void RefuseField(QWidget* control, const QString& message);
     QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
     QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text);
     QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action);

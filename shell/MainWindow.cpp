@@ -101,6 +101,7 @@ TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
     BuildLayout();
     BuildActions();
     BuildMenus();
+    ConnectEditor();
 
     OpenDialog1.filter = QStringLiteral("Project files (*.proj);;All Files (*)");
     OpenDialog1.defaultSuffix = QStringLiteral("proj");

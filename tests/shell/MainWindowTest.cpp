@@ -58,6 +58,10 @@ TEST_F(MainWindowTest, ControlsAreNamedAsTheirMembers) {
 
 TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
     TMainF& window = CreateWindows();
+    // The hints' resource text, until the Branch page is first shown.
+    for (QLabel* hint : {window.diaBranchRequestedFlowHint, window.diaBranchInitialPressureHint,
+                         window.diaBranchFinalPresettingHint})
+        EXPECT_EQ(hint->text(), QStringLiteral("..."));
     window.show();
     window.ShowBranchPage(0);
     window.diaSaveChangesBranch->show();
@@ -103,7 +107,6 @@ TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
         EXPECT_EQ(wide->width(), 200) << wide->objectName().toStdString();
     for (QLabel* hint : {window.diaBranchRequestedFlowHint, window.diaBranchInitialPressureHint,
                          window.diaBranchFinalPresettingHint}) {
-        EXPECT_EQ(hint->text(), QStringLiteral("..."));
         EXPECT_FALSE(hint->font().bold());
         EXPECT_EQ(hint->palette().color(QPalette::WindowText), QColor(Qt::gray));
         EXPECT_EQ(window.diaBranchInitialFlow->width(), 100);

@@ -49,10 +49,12 @@ protected:
         window.UpdateCaptionAndActions();
     }
 
+    // The root and its lines; the branches' value lines are left out.
     static QStringList TreeTexts(const TMainF& window) {
         QStringList texts;
         for (QTreeWidgetItemIterator it(window.PrjTree); *it; ++it)
-            texts << (*it)->text(0);
+            if (!(*it)->parent() || !(*it)->parent()->parent())
+                texts << (*it)->text(0);
         return texts;
     }
 };

@@ -1,0 +1,99 @@
+// The Edit menu's branch list commands: add a branch after the current one,
+// delete the current branch, and move it up or down by one place. Adding
+// opens the new branch as a pending edit of the Branch page; deleting and
+// moving take effect at once, mark the project modified and stamp its date.
+#include "shell/Main.h"
+
+#include "data/ProjectImage.h"
+#include "lang/Lang.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <algorithm>
+
+void TMainF::actAddBranchExecute() {
+    ProjectHeader& header = CurrentProject.header;
+    if (header.branchCount >= MaxBranches) {
+        ShowBox(TranslateCStr(QStringLiteral("Cannot add branch (maximum 60 branches)")),
+                TranslateCStr(QStringLiteral("Error")));
+        return;
+    }
+    const int n = ++header.branchCount;
+    // The branches after the current one move up one slot; the first copy
+    // moves the slot just past the old list, which never holds a branch.
+    for (int j = n; j >= CurrentBranch + 2; --j)
+        CurrentProject.branches[j] = CurrentProject.branches[j - 1];
+    CurrentBranch = n == 1 ? 0 : CurrentBranch + 1;
+    InitBranch(CurrentBranch);
+    IsModified = true;
+
+    // The new branch is in the list while its edit is pending: Ok keeps it,
+    // Cancel drops it again. The date is stamped when the edit ends.
+    ActivatePage(TabBranch);
+    UpdatingControls = true;
+    RebuildTree();
+    ShowBranchPage(CurrentBranch);
+    diaBranchName->setText(QString());
+    BeginBranchEdit();
+    diaBranchName->setFocus();
+    UpdatingControls = false;
+    NewBranchPending = true;
+}
+
+void TMainF::actDeleteBranchExecute() {
+    ProjectHeader& header = CurrentProject.header;
+    if (header.branchCount <= 0)
+        return;
+    if (AskYes(TranslateCStr(QStringLiteral("Do you agree?")),
+               TranslateCStr(QStringLiteral("Delete the branch")))) {
+        SetStatus(Translate(QStringLiteral("Deleting the branch...")));
+        for (int j = CurrentBranch; j < header.branchCount; ++j)
+            CurrentProject.branches[j] = CurrentProject.branches[j + 1];
+        --header.branchCount;
+        IsModified = true;
+        StampProjectDate();
+        RebuildTree();
+    }
+    if (CurrentBranch >= header.branchCount)
+        CurrentBranch = std::max(header.branchCount - 1, 0);
+    ShowBranchPage(CurrentBranch);
+    if (header.branchCount == 0)
+        ActivatePage(TabPrj);
+}
+
+void TMainF::actMoveBranchUpExecute() {
+    // A current branch past the list (New and Open leave CurrentBranch as it
+    // was when the project has no branches) has nothing to move.
+    if (CurrentBranch <= 0 || CurrentBranch >= CurrentProject.header.branchCount) {
+        SetStatus(Translate(QStringLiteral("Cannot move branch")));
+        return;
+    }
+    SetStatus(Translate(QStringLiteral("Moving branch up")));
+    BranchRecord* branches = CurrentProject.branches;
+    CurrentProject.swapBranch = branches[CurrentBranch];
+    branches[CurrentBranch] = branches[CurrentBranch - 1];
+    branches[CurrentBranch - 1] = CurrentProject.swapBranch;
+    --CurrentBranch;
+    IsModified = true;
+    StampProjectDate();
+    RebuildTree();
+}
+
+void TMainF::actMoveBranchDownExecute() {
+    if (CurrentBranch < 0 || CurrentBranch + 1 >= CurrentProject.header.branchCount) {
+        SetStatus(Translate(QStringLiteral("Cannot move branch")));
+        return;
+    }
+    SetStatus(Translate(QStringLiteral("Moving branch down")));
+    BranchRecord* branches = CurrentProject.branches;
+    CurrentProject.swapBranch = branches[CurrentBranch];
+    branches[CurrentBranch] = branches[CurrentBranch + 1];
+    branches[CurrentBranch + 1] = CurrentProject.swapBranch;
+    IsModified = true;
+    // The state update still sees the old index, so Move down stays enabled
+    // until the next one; using it then only reports that it cannot move.
+    StampProjectDate();
+    ++CurrentBranch;
+    RebuildTree();
+}

@@ -1,0 +1,399 @@
+// Editing on the Project and Branch pages. The first change on a page opens a
+// pending edit: its confirm panel shows, and the tree and the edit-sensitive
+// menu items are locked until Ok or Cancel. Ok checks the page and writes it
+// into the project; Cancel redraws the page from the project. Also here: the
+// range hints beside the branch values, the manufacturer and type lists, the
+// last-change stamp and the click on the Project page's tab strip.
+#include "shell/Main.h"
+
+#include "data/DeviceText.h"
+#include "data/ParseNumber.h"
+#include "data/ProjectImage.h"
+#include "data/Units.h"
+#include "data/ValueText.h"
+#include "data/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "shell/EditValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DeviceTextLength = 16;
+// The height of PageEdit's tab strip, in which a click may offer a branch.
+constexpr int TabStripHeight = 30;
+
+// Passes mouse presses on PageEdit and its tab bar to CmBranchActivate, in
+// PageEdit's coordinates, and drops those it eats.
+class TabStripClicks : public QObject {
+public:
+    explicit TabStripClicks(TMainF* window) : QObject(window), window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at =
+            static_cast<QWidget*>(watched)->mapTo(window->PageEdit, mouse->position().toPoint());
+        return window->CmBranchActivate(mouse->button(), mouse->modifiers(), at.x(), at.y());
+    }
+
+private:
+    TMainF* window;
+};
+
+// Enter on a page presses its Ok button while the confirm panel is shown. A
+// focused panel button takes Enter itself.
+void PressDefault(QFrame* panel, QPushButton* ok) {
+    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        focused && focused->parentWidget() == panel) {
+        focused->click();
+        return;
+    }
+    if (panel->isVisible())
+        ok->click();
+}
+
+} // namespace
+
+void TMainF::ConnectEditor() {
+    connect(PrjTree, &QTreeWidget::itemClicked, this, [this] { CmVyberPol(); });
+
+    for (QLineEdit* edit : {diaProjectName, diaDate})
+        connect(edit, &QLineEdit::textChanged, this, [this] { CmChangePrj(); });
+    for (QLineEdit* edit : {diaBranchName, diaBranchRequestedFlow, diaBranchInitialFlow,
+                            diaBranchFinalFlow, diaBranchInitialPressure, diaBranchFinalPressure,
+                            diaBranchInitialPresetting, diaBranchFinalPresetting})
+        connect(edit, &QLineEdit::textChanged, this, [this] { CmChangeBranch(); });
+    // Only the user's choice: a selection made by code raises no event.
+    connect(diaBranchManufacturer, &QComboBox::activated, this,
+            [this] { diaBranchManufacturerChange(); });
+    connect(diaBranchType, &QComboBox::activated, this, [this] { diaBranchTypeChange(); });
+
+    connect(diaOk, &QPushButton::clicked, this, &TMainF::diaOkClick);
+    connect(diaCancel, &QPushButton::clicked, this, &TMainF::diaCancelClick);
+    connect(diaBrOk, &QPushButton::clicked, this, &TMainF::diaBrOkClick);
+    connect(diaBrCancel, &QPushButton::clicked, this, &TMainF::diaBrCancelClick);
+
+    // A main window has no default button of its own; these shortcuts give
+    // Enter on each page to its Ok button.
+    const struct {
+        QWidget* page;
+        QFrame* panel;
+        QPushButton* ok;
+    } pages[] = {{TabPrj, diaSaveChangesPrj, diaOk}, {TabBranch, diaSaveChangesBranch, diaBrOk}};
+    for (const auto& page : pages) {
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto* enter = new QShortcut(QKeySequence(key), page.page);
+            enter->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(enter, &QShortcut::activated, this,
+                    [panel = page.panel, ok = page.ok] { PressDefault(panel, ok); });
+        }
+    }
+
+    auto* clicks = new TabStripClicks(this);
+    PageEdit->installEventFilter(clicks);
+    PageEdit->tabBar()->installEventFilter(clicks);
+}
+
+void TMainF::CmChangePrj() {
+    if (!UpdatingControls)
+        BeginProjectEdit();
+}
+
+void TMainF::CmChangeBranch() {
+    if (!UpdatingControls)
+        BeginBranchEdit();
+}
+
+void TMainF::BeginProjectEdit() {
+    ProjectEditPending = true;
+    diaSaveChangesPrj->show();
+    PrjTree->setEnabled(false); // and with it its context menu
+    EnableMenus(false);
+}
+
+void TMainF::EndProjectEdit() {
+    ProjectEditPending = false;
+    diaSaveChangesPrj->hide();
+    PrjTree->setEnabled(true);
+    EnableMenus(true);
+}
+
+void TMainF::BeginBranchEdit() {
+    if (CurrentBranch < 0)
+        return;
+    EnableMenus(false);
+    BranchEditPending = true;
+    diaSaveChangesBranch->show();
+    PrjTree->setEnabled(false);
+}
+
+void TMainF::EndBranchEdit() {
+    BranchEditPending = false;
+    diaSaveChangesBranch->hide();
+    PrjTree->setEnabled(true);
+    NewBranchPending = false;
+    EnableMenus(true);
+}
+
+void TMainF::RefuseField(QWidget* control, const QString& message) {
+    control->setFocus();
+    ShowBox(message, TranslateCStr(QStringLiteral("Error")));
+}
+
+void TMainF::diaOkClick() {
+    if (diaProjectName->text().isEmpty()) {
+        RefuseField(diaProjectName, TranslateCStr(QStringLiteral("Please fill name")));
+        return;
+    }
+    // Only the first 16 characters fit the record.
+    ToDeviceText(diaProjectName->text(), CurrentProject.header.name, DeviceTextLength);
+    // The stamp replaces whatever was typed into the date edit.
+    StampProjectDate();
+    RebuildTree();
+    ShowProjectPage();
+    IsModified = true;
+    EndProjectEdit();
+    PrjTree->setFocus();
+    UpdateCaptionAndActions();
+}
+
+void TMainF::diaCancelClick() {
+    ShowProjectPage();
+    EndProjectEdit();
+    PrjTree->setFocus();
+}
+
+void TMainF::diaBrOkClick() {
+    if (CurrentBranch < 0 || CurrentBranch >= BranchSlots)
+        return;
+    BranchRecord& b = CurrentProject.branches[CurrentBranch];
+
+    // Each field is stored as soon as its own check has passed; the first
+    // check that fails ends the handler with the edit still pending.
+    if (diaBranchName->text().isEmpty()) {
+        RefuseField(diaBranchName, TranslateCStr(QStringLiteral("Please fill name")));
+        return;
+    }
+    ToDeviceText(diaBranchName->text(), b.name, DeviceTextLength);
+
+    // A chosen entry counts, even one whose name is empty.
+    if (diaBranchManufacturer->currentIndex() < 0) {
+        RefuseField(diaBranchManufacturer, TranslateCStr(QStringLiteral("Select manufacturer")));
+        return;
+    }
+    if (diaBranchType->currentIndex() < 0) {
+        RefuseField(diaBranchType, TranslateCStr(QStringLiteral("Select type")));
+        return;
+    }
+    b.valveIndex = static_cast<uint16_t>(SelectValveFromCombos(
+        diaBranchManufacturer->currentIndex(), diaBranchType->currentIndex()));
+    UpdateHints();
+
+    // Typed in the display units, checked and stored in Pa and l/h. The
+    // record is packed, so each field is stored by its own name rather than
+    // through a reference that would assume alignment.
+    using Store = void (*)(BranchRecord&, double);
+    const struct {
+        QLineEdit* edit;
+        Store store;
+    } pressures[] = {{diaBranchInitialPressure,
+                      [](BranchRecord& r, double v) { r.initialPressure = v; }},
+                     {diaBranchFinalPressure,
+                      [](BranchRecord& r, double v) { r.finalPressure = v; }}},
+      flows[] = {{diaBranchRequestedFlow, [](BranchRecord& r, double v) { r.requestedFlow = v; }},
+                 {diaBranchInitialFlow, [](BranchRecord& r, double v) { r.initialFlow = v; }},
+                 {diaBranchFinalFlow, [](BranchRecord& r, double v) { r.finalFlow = v; }}};
+    for (const auto& pressure : pressures) {
+        const double value = TextToPressure(DisplayPressure, pressure.edit->text());
+        if (!PressureValid(DisplayPressure)) {
+            RefuseField(pressure.edit, TranslateCStr(QStringLiteral("Please fill valid pressure")));
+            return;
+        }
+        pressure.store(b, value);
+    }
+    for (const auto& flow : flows) {
+        const double value = TextToFlow(DisplayFlow, flow.edit->text());
+        if (!FlowValid(DisplayFlow)) {
+            RefuseField(flow.edit, TranslateCStr(QStringLiteral("Please fill valid flow")));
+            return;
+        }
+        flow.store(b, value);
+    }
+
+    // Presettings have no unit and are checked against the valve's own range;
+    // for a valve without presetting they are stored as parsed.
+    const bool hasPresetting = ValveHasPresetting();
+    const double lowest = CurrentValve.presettingMin;
+    const double highest = CurrentValve.presettingMax;
+    const auto outOfRange = [&](double v) { return v < lowest || v > highest; };
+
+    // A presetting shown as "None" (the valve set to none, as the instrument
+    // records it) stays "None": read as a number the word would quietly
+    // become 0.
+    const QString noneText = PresettingText(PresettingNone);
+    const auto isNone = [&](const QString& t) {
+        return t.trimmed().compare(noneText, Qt::CaseInsensitive) == 0;
+    };
+
+    QString text = diaBranchInitialPresetting->text();
+    double presetting = isNone(text) ? PresettingNone : ParseNumber(text);
+    if (hasPresetting && !isNone(text) && (text.isEmpty() || outOfRange(presetting))) {
+        RefuseField(diaBranchInitialPresetting,
+                    TranslateCStr(QStringLiteral("Please fill valid presetting")));
+        return;
+    }
+    b.initialPresetting = presetting;
+
+    // The final presetting may still be unknown.
+    text = diaBranchFinalPresetting->text();
+    presetting = isNone(text)                      ? PresettingNone
+                 : hasPresetting && text.isEmpty() ? NoPresetting
+                                                   : ParseNumber(text);
+    if (hasPresetting && !text.isEmpty() && !isNone(text) && outOfRange(presetting)) {
+        RefuseField(diaBranchFinalPresetting,
+                    TranslateCStr(QStringLiteral("Please fill valid presetting")));
+        return;
+    }
+    b.finalPresetting = presetting;
+
+    ShowBranchPage(CurrentBranch);
+    StampProjectDate();
+    ShowProjectPage();
+    RebuildTree();
+    // The Branch page, redrawn from the stored record, stays shown.
+    ShowBranchPage(CurrentBranch);
+    IsModified = true;
+    EndBranchEdit();
+    PrjTree->setFocus();
+}
+
+void TMainF::diaBrCancelClick() {
+    ProjectHeader& header = CurrentProject.header;
+    if (NewBranchPending && header.branchCount >= 1) {
+        // The branch added last is dropped again; the rest close up.
+        for (int j = std::max(CurrentBranch, 0); j < header.branchCount && j + 1 < BranchSlots; ++j)
+            CurrentProject.branches[j] = CurrentProject.branches[j + 1];
+        --header.branchCount;
+        CurrentBranch = 0;
+        RebuildTree();
+        EndBranchEdit();
+        ActivatePage(TabPrj);
+        return;
+    }
+    ShowBranchPage(CurrentBranch);
+    EndBranchEdit();
+    PrjTree->setFocus();
+}
+
+void TMainF::diaBranchManufacturerChange() {
+    const int m = diaBranchManufacturer->currentIndex();
+    if (m < 0)
+        return;
+    // The type list now holds m's types with none chosen; the current valve
+    // and the hints stay until a type is chosen.
+    ComboBoxList types(diaBranchType);
+    FillValveTypes(m, types);
+    BeginBranchEdit();
+}
+
+void TMainF::diaBranchTypeChange() {
+    if (diaBranchType->currentIndex() < 0)
+        return;
+    SelectValveFromCombos(diaBranchManufacturer->currentIndex(), diaBranchType->currentIndex());
+    UpdateHints();
+    BeginBranchEdit();
+}
+
+void TMainF::UpdateHints() {
+    // The presetting range of the current valve. A maximum of 0.0 means the
+    // database gives none; 100.0 stands in for it in the table in memory
+    // (the valve files keep 0.0). An index past the table writes nothing.
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    if (CurrentValveIndex >= 0 && CurrentValveIndex < MaxValves) {
+        ValveRecord& valve = Valves[CurrentValveIndex];
+        if (valve.presettingMax == 0.0f)
+            valve.presettingMax = 100.0f;
+        lowest = valve.presettingMin;
+        highest = valve.presettingMax;
+    }
+    // The presetting hint has a "." whatever the locale.
+    ScratchText = QString::asprintf("( %4.2f to %4.2f )", static_cast<double>(lowest),
+                                    static_cast<double>(highest));
+    diaBranchInitialPresettingHint->setText(ScratchText);
+    diaBranchFinalPresettingHint->setText(ScratchText);
+
+    const bool hasPresetting = ValveHasPresetting();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             diaBranchInitialPresettingHint, diaBranchFinalPresettingHint, diaBranchFinalPresetting,
+             diaBranchFinalPresettingCapt, diaBranchInitialPresetting,
+             diaBranchInitialPresettingCapt})
+        control->setVisible(hasPresetting);
+
+    // The valid ranges in the display units, with the user's separator.
+    DisplayPressure.value = -200000.0;
+    ScratchText = QStringLiteral("( ") + PressureText(DisplayPressure) + QStringLiteral(" to ");
+    DisplayPressure.value = 2000000.0;
+    ScratchText += PressureText(DisplayPressure) + QStringLiteral(" )");
+    diaBranchInitialPressureHint->setText(ScratchText);
+    diaBranchFinalPressureHint->setText(ScratchText);
+
+    DisplayFlow.value = 0.0;
+    ScratchText = QStringLiteral("( ") + FlowText(DisplayFlow) + QStringLiteral(" to ");
+    DisplayFlow.value = 10000000.0;
+    ScratchText += FlowText(DisplayFlow) + QStringLiteral(" )");
+    diaBranchRequestedFlowHint->setText(ScratchText);
+    diaBranchFinalFlowHint->setText(ScratchText);
+    diaBranchInitialFlowHint->setText(ScratchText);
+
+    diaSaveChangesPrj->setVisible(ProjectEditPending);
+    diaSaveChangesBranch->setVisible(BranchEditPending);
+}
+
+void TMainF::StampProjectDate() {
+    const QString stamp = ProjectDateStamp(ProjectClockNow());
+    // Written from the field's first byte with one terminating zero when
+    // shorter than the field; the bytes after that zero keep what they held.
+    uint8_t* field = CurrentProject.header.lastChange;
+    const int length = std::min<int>(stamp.size(), DeviceTextLength);
+    for (int k = 0; k < length; ++k)
+        field[k] = ToDeviceChar(stamp[k].unicode());
+    if (length < DeviceTextLength)
+        field[length] = 0;
+
+    UpdatingControls = true;
+    diaDate->setText(FromDeviceText(field, DeviceTextLength));
+    UpdatingControls = false;
+    UpdateCaptionAndActions();
+}
+
+bool TMainF::CmBranchActivate(Qt::MouseButton button, Qt::KeyboardModifiers, int, int y) {
+    // A left click on the Project page's tab strip offers the first branch of
+    // a project that has none.
+    if (button != Qt::LeftButton || y >= TabStripHeight || PageEdit->currentWidget() != TabPrj ||
+        CurrentProject.header.branchCount > 0)
+        return false;
+    if (ProjectEditPending)
+        return true; // the page does not change in the middle of an edit
+    PrjTree->setFocus();
+    if (AskYes(TranslateCStr(QStringLiteral("Add new branch?")),
+               TranslateCStr(QStringLiteral("Branches"))))
+        actAddBranch->trigger();
+    return true;
+}
