@@ -87,6 +87,7 @@ void ReferenceHit(benchmark::State& state, int index) {
 }
 
 void TranslateMiss(benchmark::State& state) {
+    Table(); // loads the language, also when this benchmark runs alone
     for (auto _ : state)
         benchmark::DoNotOptimize(Translate(MissingText));
     QFile::remove(Table().Path(QStringLiteral("lang1.txt.todo")));

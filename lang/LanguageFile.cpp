@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,19 +95,27 @@ QString TrimControls(const QString& text) {
 }
 
 void AppendTodoLine(const QString& path, const QString& text) {
-    const bool existed = QFileInfo::exists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Creating with O_EXCL tells in the same step whether the file is new and
+    // so needs its byte-order mark; an existing file is opened for appending.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST)
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
         return;
     // One write of the whole line keeps the file's lines whole.
     QByteArray bytes;
     bytes.reserve(2 * (text.size() + 4));
-    if (!existed)
+    if (created)
         PutUnit(bytes, ByteOrderMark);
     for (const QChar c : text)
         PutUnit(bytes, c.unicode());
     PutUnit(bytes, Semicolon);
     PutUnit(bytes, Tab);
     PutUnit(bytes, LineFeed);
-    file.write(bytes);
+    // A failed write goes unreported: collecting untranslated texts is
+    // best effort and never disturbs the translation.
+    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), bytes.size());
+    ::close(fd);
 }
