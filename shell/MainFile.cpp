@@ -9,13 +9,15 @@
 
 namespace {
 
-// A failed read or write, with the file's name and the reader's own error
-// text when it has one.
-QString FileErrorText(const QString& what, const QString& fileName, const QString& detail = {}) {
-    QString text = what + QLatin1Char('\n') + fileName;
+// Tells the user that a project file could not be read or written, with the
+// file's name and the reader's own error text when it has one.
+void ShowFileError(QWidget* parent, const QString& what, const QString& fileName,
+                   const QString& detail = {}) {
+    QString text = TranslateCStr(what) + QLatin1Char('\n') + fileName;
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
-    return text;
+    platform::CurrentDialogs().MessageBox(parent, TranslateCStr(QStringLiteral("Error")), text,
+                                          platform::MessageButtons::Ok);
 }
 
 } // namespace
@@ -47,11 +49,8 @@ void TMainF::actOpenPrjFileExecute() {
     // a project that was not fully read over the file.
     QString errorText;
     if (!LoadProjectFile(fileName, &errorText)) {
-        platform::CurrentDialogs().MessageBox(
-            this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be read")),
-                          fileName, errorText),
-            platform::MessageButtons::Ok);
+        ShowFileError(this, QStringLiteral("The project file could not be read"), fileName,
+                      errorText);
         return;
     }
     ProjectFileName = fileName;
@@ -77,11 +76,7 @@ void TMainF::actSaveAsExecute() {
     // A failed write keeps the previous name and flags: the project is still
     // unsaved, and Save must not aim at the file that could not be written.
     if (!SaveProjectFile(fileName)) {
-        platform::CurrentDialogs().MessageBox(
-            this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")),
-                          fileName),
-            platform::MessageButtons::Ok);
+        ShowFileError(this, QStringLiteral("The project file could not be saved"), fileName);
         return;
     }
     ProjectFileName = fileName;
@@ -94,11 +89,7 @@ void TMainF::actSaveAsExecute() {
 
 void TMainF::actSaveExecute() {
     if (!SaveProjectFile(ProjectFileName)) {
-        platform::CurrentDialogs().MessageBox(
-            this, TranslateCStr(QStringLiteral("Error")),
-            FileErrorText(TranslateCStr(QStringLiteral("The project file could not be saved")),
-                          ProjectFileName),
-            platform::MessageButtons::Ok);
+        ShowFileError(this, QStringLiteral("The project file could not be saved"), ProjectFileName);
         return;
     }
     IsModified = false;
