@@ -1,6 +1,6 @@
 #include "data/DeviceText.h"
 
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "data/ProjectImage.h"
 #include "data/ValueText.h"
 #include "data/Xml.h"
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstddef>

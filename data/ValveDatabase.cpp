@@ -1,13 +1,13 @@
 #include "data/ValveDatabase.h"
 
 #include "data/DeviceText.h"
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
 #include "link/Connection.h"
 #include "link/Fix64usb.h"
 #include "link/StatusSink.h"
-#include "shell/Paths.h"
-#include "transfer/MemoryMap.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,8 +2,8 @@
 
 #include "lang/LanguageFile.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/Utf16File.h"
-#include "shell/Paths.h"
 
 #include <QFile>
 #include <QHashFunctions>

@@ -5,7 +5,7 @@
 #include "data/Units.h"
 #include "lang/Lang.h"
 #include "lang/LanguageDialog.h"
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 #include "shell/Selunit.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // project image, the configuration block copy (and so the text group), the
 // display units and the default locale, which is set to one whose decimal
 // separator is ".". Gives each test a fresh folder for its files.
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
 #include "data/Units.h"
-#include "transfer/MemoryMap.h"
 
 #include <QByteArray>
 #include <QFile>

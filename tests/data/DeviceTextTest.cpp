@@ -1,7 +1,7 @@
 // Conversion between UTF-16 text and the instrument's 8-bit text fields, per
 // text group, and the substring routine of the records code.
 #include "data/DeviceText.h"
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "data/ProjectFile.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 #include "tests/data/DataFixture.h"
 #include "tests/support/TestSupport.h"
 

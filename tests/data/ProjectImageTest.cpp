@@ -2,7 +2,7 @@
 // 16 bytes exactly.
 #include "data/ProjectImage.h"
 #include "data/DeviceText.h"
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // indexes and presetting ranges.
 #include "data/ValveDatabase.h"
 #include "data/DeviceText.h"
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
 #include "drivers/sim/k740sim.h"
 #include "link/Fix64usb.h"
 #include "tests/support/TestSupport.h"
-#include "transfer/MemoryMap.h"
 
 #include <QDir>
 #include <QFile>

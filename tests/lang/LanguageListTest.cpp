@@ -2,7 +2,7 @@
 // rebuild of the list of untranslated texts.
 #include "tests/lang/LangFixture.h"
 
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QScopeGuard>

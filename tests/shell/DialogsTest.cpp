@@ -1,7 +1,7 @@
 // The scripted dialogs that the window tests rely on, and the application
 // object's catch of exceptions that leave an event handler.
 #include "platform/Dialogs.h"
-#include "platform/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>

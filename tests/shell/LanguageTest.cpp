@@ -1,8 +1,8 @@
 // The main window in the current language, and the language dialog.
 #include "lang/Lang.h"
 #include "lang/LanguageDialog.h"
+#include "platform/Paths.h"
 #include "shell/Main.h"
-#include "shell/Paths.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "drivers/sim/k740sim.h"
 #include "lang/Lang.h"
 #include "link/Fix64usb.h"
+#include "platform/Paths.h"
 #include "shell/Main.h"
-#include "shell/Paths.h"
 
 #include <QTimer>
 #include <QWidget>

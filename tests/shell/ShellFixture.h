@@ -3,7 +3,7 @@
 // program-wide state of the shell reset, scripted dialogs that fail the test
 // on any dialog it did not expect, the simulated instrument with its demo
 // data, and the process exit recorded instead of taken.
-#include "platform/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 // Resets the program-wide state the transfers own or fill: the configuration
 // block copy, the listed slot headers and the project image.
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
-#include "transfer/MemoryMap.h"
 
 #include <cstring>
 

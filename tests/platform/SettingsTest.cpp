@@ -1,7 +1,7 @@
 // The settings file Valdrix.ini: defaults, clamps, the written order, updates
 // that keep the rest of the file, and a write that fails.
-#include "shell/Settings.h"
-#include "shell/Paths.h"
+#include "platform/Settings.h"
+#include "platform/Paths.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

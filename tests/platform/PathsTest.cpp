@@ -1,5 +1,5 @@
 // The folder and version helpers.
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 
 #include "platform/ExecutablePath.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 ConfigBlockLayout ConfigBlock{};
 ProjectHeader SlotHeaders[MaxProjects]{};

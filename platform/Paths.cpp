@@ -1,4 +1,4 @@
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 
 #include "Version.h"
 #include "platform/ExecutablePath.h"

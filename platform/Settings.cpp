@@ -1,7 +1,7 @@
-#include "shell/Settings.h"
+#include "platform/Settings.h"
 
 #include "platform/IniFile.h"
-#include "shell/Paths.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The instrument memory map and the clamping of the configuration block copy.
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include "data/DeviceText.h"
 #include "tests/transfer/TransferFixture.h"
