@@ -1,0 +1,159 @@
+// The tab-separated and HTML exports of the records table, the extension rule
+// they share with the workbook export, and how all exports fail.
+#include "records/TableExport.h"
+#include "tests/records/ExportSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TextGrid TwoSamples() {
+    return TextGrid({{"Date", "Time", "Pressure [kPa]", "Flow [l/h]"},
+                     {"03.04.2017", "12:30:00", "12,5", "150"},
+                     {"03.04.2017", "12:30:10", "-----", ""}});
+}
+
+// The table with no sample shown: the header and four empty cells.
+TextGrid NoSample() {
+    return TextGrid({{"Date", "Time", "Pressure [kPa]", "Flow [l/h]"}, {"", "", "", ""}});
+}
+
+class ExportTextTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportTextTest, FilesMatchTheFixturesByteForByte) {
+    const struct {
+        const char* fixture;
+        TextGrid grid;
+        bool html;
+    } cases[] = {
+        {"export-two-samples.csv", TwoSamples(), false},
+        {"export-two-samples.htm", TwoSamples(), true},
+        {"export-no-sample.csv", NoSample(), false},
+        {"export-no-sample.htm", NoSample(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString path = Path(QString::fromLatin1(c.fixture));
+        ASSERT_TRUE(c.html ? ExportGridHtml(c.grid, path) : ExportGridCsv(c.grid, path));
+        EXPECT_EQ(Contents(path),
+                  Contents(SourcePath(QStringLiteral("tests/fixtures/") + c.fixture)));
+    }
+}
+
+TEST_F(ExportTextTest, HtmlEscapesMarkupAndCsvKeepsTextsUnchanged) {
+    const TextGrid grid({{"a<b>", "x & y"}, {"\"q\" > p", "t\tu v"}});
+    ASSERT_TRUE(ExportGridHtml(grid, Path("escaped.htm")));
+    const QString html = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(Contents(Path("escaped.htm")).constData()),
+        Contents(Path("escaped.htm")).size() / 2);
+    EXPECT_TRUE(html.contains(u"<td><b>a&lt;b&gt;</b></td>\n<td><b>x &amp; y</b></td>"));
+    EXPECT_TRUE(html.contains(u"<td>&quot;q&quot; &gt; p</td>\n<td>t\tu v</td>"));
+
+    ASSERT_TRUE(ExportGridCsv(grid, Path("kept.csv")));
+    const QString csv = QStringLiteral("a<b>\tx & y\n\"q\" > p\tt\tu v\n\n");
+    EXPECT_EQ(Contents(Path("kept.csv")),
+              QByteArray(reinterpret_cast<const char*>(csv.utf16()), csv.size() * 2));
+}
+
+TEST(ExportFileNameTest, ExtensionIsAppendedUnlessTheNameHoldsIt) {
+    const struct {
+        ExportKind kind;
+        const char* name;
+        const char* saved;
+    } cases[] = {
+        {ExportKind::Csv, "table", "table.csv"},
+        {ExportKind::Csv, "table.Csv", "table.Csv.csv"},
+        {ExportKind::Csv, "table.CSV", "table.CSV"},
+        {ExportKind::Csv, "table.csv.bak", "table.csv.bak"},
+        {ExportKind::Html, "table", "table.htm"},
+        {ExportKind::Html, "table.html", "table.html"},
+        {ExportKind::Html, "table.Html", "table.Html.htm"},
+        {ExportKind::Xls, "table", "table.xls"},
+        {ExportKind::Xls, "table.XLS", "table.XLS"},
+        {ExportKind::Xls, "x.xlsx", "x.xlsx"},
+        {ExportKind::Xls, "/a.xls/table", "/a.xls/table"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportFileName(c.kind, QString::fromLatin1(c.name)), QLatin1String(c.saved))
+            << c.name;
+
+    EXPECT_TRUE(IsXlsxName(QStringLiteral("x.xlsx")));
+    EXPECT_TRUE(IsXlsxName(QStringLiteral("X.XLSX")));
+    EXPECT_FALSE(IsXlsxName(QStringLiteral("x.xls")));
+    EXPECT_FALSE(IsXlsxName(QStringLiteral("x.xlsx.bak")));
+}
+
+TEST_F(ExportTextTest, WritersAppendTheExtension) {
+    ASSERT_TRUE(ExportGridCsv(NoSample(), Path("plain")));
+    ASSERT_TRUE(ExportGridHtml(NoSample(), Path("plain")));
+    ASSERT_TRUE(ExportGridXls(NoSample(), Path("plain")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"plain.csv", "plain.htm", "plain.xls"}));
+}
+
+// Each export, by the name it saves under.
+struct Export {
+    const char* name;
+    std::function<bool(const QAbstractItemModel&, const QString&)> write;
+};
+
+const Export Exports[] = {
+    {"table.csv", [](const auto& g, const auto& n) { return ExportGridCsv(g, n); }},
+    {"table.htm", [](const auto& g, const auto& n) { return ExportGridHtml(g, n); }},
+    {"table.xls", [](const auto& g, const auto& n) { return ExportGridXls(g, n); }},
+    {"table.xlsx", [](const auto& g, const auto& n) { return ExportGridXls(g, n); }},
+};
+
+TEST_F(ExportTextTest, MissingFolderFailsAndCreatesNothing) {
+    for (const Export& e : Exports) {
+        SCOPED_TRACE(e.name);
+        EXPECT_FALSE(e.write(TwoSamples(), Path("missing/") + QLatin1String(e.name)));
+        EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+    }
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(ExportTextTest, FullDiskKeepsTheEarlierFileAndLeavesNoPartialOne) {
+    const TextGrid big = SampleGrid(5000);
+    for (const Export& e : Exports) {
+        SCOPED_TRACE(e.name);
+        const QString path = Path(QLatin1String(e.name));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        {
+            FileSizeLimit limit(4096);
+            EXPECT_FALSE(e.write(big, path));
+        }
+        EXPECT_EQ(Contents(path), QByteArray("earlier export"));
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                      .filter(QLatin1String(e.name)),
+                  QStringList{QLatin1String(e.name)});
+        // With room, the same export replaces the file.
+        EXPECT_TRUE(e.write(big, path));
+        EXPECT_GT(Contents(path).size(), 4096);
+    }
+}
+
+} // namespace
