@@ -1,6 +1,6 @@
 #include "transfer/RecordLogRead.h"
 
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include <algorithm>
 #include <cstring>

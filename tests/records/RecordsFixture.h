@@ -5,7 +5,7 @@
 // them out.
 #include "data/Units.h"
 #include "records/RecordLog.h"
-#include "transfer/MemoryMap.h"
+#include "data/MemoryMap.h"
 
 #include <QLocale>
 #include <QString>
