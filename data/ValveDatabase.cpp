@@ -13,6 +13,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 ManufacturerTable Manufacturers{};
 uint8_t ManufacturerNames[ManufacturerNameSlots][ManufacturerNameLength]{};
@@ -85,25 +87,37 @@ bool FindManufacturer(int32_t index, int* manufacturer, int* first) {
     return false;
 }
 
+// A whole database as one read brings it in. The read fills a copy and the
+// program's tables take it over only once every block has arrived, so a read
+// that fails part-way leaves the tables as they were.
+struct DatabaseImage {
+    ManufacturerTable manufacturers;
+    uint8_t names[ManufacturerNameSlots][ManufacturerNameLength];
+    ValveRecord valves[MaxValves];
+};
+
 // The reads of one connection, in the order the instrument expects them, with
-// their progress texts.
-void ReadFromInstrument(TFix64& device, StatusSink& status) {
+// their progress texts. Entries past the counts keep what `db` held.
+void ReadFromInstrument(TFix64& device, StatusSink& status, DatabaseImage& db) {
     status.SetStatus(QString());
     status.SetStatus(TranslateEllipsis(QStringLiteral("Reading manufacturers")));
-    device.ReadData(DeviceMemoryMap::ValveDatabase, reinterpret_cast<uint8_t*>(&Manufacturers),
-                    sizeof Manufacturers);
+    device.ReadData(DeviceMemoryMap::ValveDatabase, reinterpret_cast<uint8_t*>(&db.manufacturers),
+                    sizeof db.manufacturers);
     // The tables have room for 32 manufacturers; a larger count is cut so that
     // no read or later lookup runs past them.
-    Manufacturers.manufacturerCount =
-        static_cast<uint8_t>(std::min<int>(Manufacturers.manufacturerCount, MaxManufacturers));
-    const int count = Manufacturers.manufacturerCount;
+    db.manufacturers.manufacturerCount =
+        static_cast<uint8_t>(std::min<int>(db.manufacturers.manufacturerCount, MaxManufacturers));
+    const int count = db.manufacturers.manufacturerCount;
     status.SetStatus(TranslateColon(QStringLiteral("Number of manufacturers")) +
                      QString::number(count));
 
-    const int total = ValveTotal();
+    int total = 0;
+    for (int m = 0; m < count; ++m)
+        total += db.manufacturers.valveCounts[m];
+    total = std::min(total, MaxValves);
     status.SetStatus(TranslateEllipsis(QStringLiteral("Reading manufacturer names")));
     if (count > 0)
-        device.ReadData(DeviceMemoryMap::ManufacturerNames, &ManufacturerNames[0][0],
+        device.ReadData(DeviceMemoryMap::ManufacturerNames, &db.names[0][0],
                         static_cast<uint16_t>(count * ManufacturerNameLength));
     status.SetStatus(Translate(QStringLiteral("Manufacturers were read")));
 
@@ -113,7 +127,7 @@ void ReadFromInstrument(TFix64& device, StatusSink& status) {
     for (int i = 0; i < total; ++i) {
         device.ReadData(DeviceMemoryMap::ValveRecords +
                             static_cast<uint32_t>(i) * sizeof(ValveRecord),
-                        reinterpret_cast<uint8_t*>(&Valves[i]), sizeof(ValveRecord));
+                        reinterpret_cast<uint8_t*>(&db.valves[i]), sizeof(ValveRecord));
         status.SetStatus(progress + QString::number(i + 1) + ofTotal);
     }
 }
@@ -187,7 +201,14 @@ bool ReadValveDatabase(TFix64& device, StatusSink& status,
     bool saved = false;
     const bool read =
         RunSingleInstrumentConnection(device, status, [&](TFix64& connected, uint32_t) {
-            ReadFromInstrument(connected, status);
+            auto db = std::make_unique<DatabaseImage>();
+            db->manufacturers = Manufacturers;
+            std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
+            std::memcpy(db->valves, Valves, sizeof Valves);
+            ReadFromInstrument(connected, status, *db);
+            Manufacturers = db->manufacturers;
+            std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
+            std::memcpy(Valves, db->valves, sizeof Valves);
             saved = SaveValveDatabase();
             if (manufacturersChanged)
                 manufacturersChanged();

@@ -99,8 +99,9 @@ bool SaveValveDatabase();
 // progress on `status`, then writes both files and calls
 // `manufacturersChanged` so that the manufacturer list can be refilled.
 // Nothing is read and nothing is shown unless exactly one instrument is
-// counted. A protocol failure shows "Device is not responding!", leaves the
-// tables holding what was read so far and writes no file. A missing driver
+// counted. A protocol failure shows "Device is not responding!" and leaves
+// the tables and the files as they were: the tables take over the new
+// database only once all of it has been read. A missing driver
 // library throws Fix64Error. True when the database was read and both files
 // were written.
 bool ReadValveDatabase(TFix64& device, StatusSink& status,

@@ -270,7 +270,7 @@ TEST_F(ValveDatabaseTest, BadCrcShowsNotRespondingAndWritesNoFile) {
     EXPECT_EQ(k740sim_open_handles(), 0u);
 }
 
-TEST_F(ValveDatabaseTest, FailurePartWayLeavesWhatWasReadAndNoFile) {
+TEST_F(ValveDatabaseTest, FailurePartWayLeavesTheTablesAsTheyWereAndNoFile) {
     const DeviceDatabase db = SmallDatabase();
     PutInInstrument(db);
     // Table, names and the first valve are answered; the second valve is not.
@@ -281,9 +281,10 @@ TEST_F(ValveDatabaseTest, FailurePartWayLeavesWhatWasReadAndNoFile) {
     QStringList expected = LeadingTexts(3);
     expected << ValveProgress(1, 5) << QStringLiteral("Device is not responding!");
     EXPECT_EQ(status.texts, expected);
-    EXPECT_EQ(Manufacturers.manufacturerCount, 3);
-    EXPECT_TRUE(SameValve(Valves[0], db.valves[0]));
-    EXPECT_EQ(Valves[1].name[0], 0xEE);
+    // No half-replaced tables: the new database is taken over whole or not.
+    EXPECT_EQ(Manufacturers.manufacturerCount, 0xEE);
+    EXPECT_EQ(ManufacturerNames[0][0], 0xEE);
+    EXPECT_EQ(Valves[0].name[0], 0xEE);
     EXPECT_FALSE(QFile::exists(ManufacturersFilePath()));
     EXPECT_FALSE(QFile::exists(ValvesFilePath()));
     EXPECT_EQ(refills, 0);

@@ -1,0 +1,342 @@
+// Reading projects from and writing them into the instrument's slots, without
+// a window, against the simulated instrument. After every write the
+// instrument's own memory is compared byte for byte.
+#include "transfer/ProjectTransfer.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/transfer/SimInstrument.h"
+#include "tests/transfer/TransferFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using DeviceMemoryMap::ProjectBranches;
+using DeviceMemoryMap::ProjectSlot;
+
+class ProjectTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        k740sim_reset();
+        ResetTransferState();
+    }
+    void TearDown() override {
+        k740sim_reset();
+        ResetTransferState();
+    }
+
+    // Opens with the user choosing item `chosen` (-1: none).
+    int Open(int chosen) {
+        return ReadProjectFromDevice(
+            device, status, [this] { ++noProjectBoxes; },
+            [this, chosen](const QStringList& items) {
+                listed = items;
+                return chosen;
+            },
+            *scratch);
+    }
+
+    int SaveAs(int target, const QString& name, bool confirmed = true) {
+        return WriteProjectAs(device, status, *project, [&](const QStringList& items, int count) {
+            listed = items;
+            listedCount = count;
+            return SaveAsChoice{confirmed, target, name};
+        });
+    }
+
+    // What the instrument holds in `slot`: the header and `records` records.
+    static QByteArray Slot(int slot, int records) {
+        return sim::Eeprom(ProjectSlot(slot),
+                           sizeof(ProjectHeader) + records * sizeof(BranchRecord));
+    }
+    static QByteArray Expected(const ProjectImage& p, int records) {
+        return sim::Bytes(&p.header, sizeof p.header) +
+               sim::Bytes(p.branches, records * sizeof(BranchRecord));
+    }
+
+    RecordedPauses pauses;
+    TFix64 device;
+    RecordingStatus status;
+    std::unique_ptr<ProjectImage> scratch = std::make_unique<ProjectImage>();
+    std::unique_ptr<ProjectImage> project = std::make_unique<ProjectImage>();
+    QStringList listed;
+    int listedCount = -1;
+    int noProjectBoxes = 0;
+};
+
+void ExpectClosedOnce() {
+    EXPECT_EQ(k740sim_open_handles(), 0u);
+    EXPECT_EQ(k740sim_bad_close_count(), 0u);
+    EXPECT_EQ(k740sim_close_count(), 2u);
+}
+
+// ---- open -----------------------------------------------------------------
+
+TEST_F(ProjectTransferTest, OpenListsTheDemoProjectsAndReadsTheOneChosen) {
+    EXPECT_EQ(Open(2), 2);
+
+    EXPECT_EQ(listed,
+              QStringList({QStringLiteral("1: Kotelna Č.2"), QStringLiteral("2: Obytný dům Jih"),
+                           QStringLiteral("3: Základní škola A")}));
+    EXPECT_EQ(status.texts, QStringList({QString(), QStringLiteral("Reading config..."), QString(),
+                                         QStringLiteral("Reading project..."),
+                                         QStringLiteral("The project was successfully read")}));
+    EXPECT_EQ(Expected(*scratch, 5), Slot(2, 5));
+    EXPECT_EQ(FromDeviceText(scratch->header.name, 16), QStringLiteral("Základní škola A"));
+    EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Eeprom(DeviceMemoryMap::ConfigBlock, 100));
+    ExpectClosedOnce();
+}
+
+TEST_F(ProjectTransferTest, OpenReadsTheBlockThenEachHeaderThenTheBranches) {
+    ASSERT_EQ(Open(1), 1);
+    const auto requests = sim::Requests();
+    // Block in 52 + 48, three headers of 44, three branches (234 bytes) in 5.
+    ASSERT_EQ(requests.size(), 2u + 3u + 5u);
+    EXPECT_EQ(requests[0].address, 0x100u);
+    EXPECT_EQ(requests[0].length, 52);
+    EXPECT_EQ(requests[1].length, 48);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(requests[2 + s].address, ProjectSlot(s));
+        EXPECT_EQ(requests[2 + s].length, 44);
+    }
+    EXPECT_EQ(requests[5].address, ProjectBranches(1));
+    EXPECT_EQ(requests[9].length, 234 - 4 * 52);
+}
+
+TEST_F(ProjectTransferTest, OpenEdgeCasesOfTheListAndTheBranchCount) {
+    struct Case {
+        const char* what;
+        uint16_t projectCount;
+        int16_t branchCount;
+        int chosen;
+        int expectedItems;
+        int expectedBranchesRead;
+    };
+    const Case cases[] = {
+        {"erased count lists ten", 0xFFFF, 2, 9, 10, 2},
+        {"75 branches read as 60", 5, 75, 4, 5, 60},
+        {"0 branches read no record", 5, 0, 4, 5, 0},
+        {"negative count read as 0", 5, -3, 4, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        ResetTransferState();
+        sim::SetProjectCount(c.projectCount);
+        ProjectImage stored =
+            sim::MakeProject(QStringLiteral("Exactly16chars!!"), c.branchCount, 0x30);
+        sim::PutProject(c.chosen, stored, MaxBranches);
+
+        ASSERT_EQ(Open(c.chosen), c.chosen);
+
+        EXPECT_EQ(listed.size(), c.expectedItems);
+        EXPECT_EQ(listed.value(c.chosen), QStringLiteral("%1: Exactly16chars!!").arg(c.chosen + 1));
+        EXPECT_EQ(scratch->header.branchCount, c.expectedBranchesRead);
+        stored.header.branchCount = static_cast<int16_t>(c.expectedBranchesRead);
+        EXPECT_EQ(Expected(*scratch, c.expectedBranchesRead),
+                  Expected(stored, c.expectedBranchesRead));
+        int branchBytes = 0;
+        for (const auto& r : sim::Requests())
+            if (r.address >= ProjectBranches(c.chosen) && r.address < ProjectSlot(c.chosen + 1))
+                branchBytes += r.length;
+        EXPECT_EQ(branchBytes, c.expectedBranchesRead * 78);
+    }
+}
+
+TEST_F(ProjectTransferTest, OpenWithoutProjectsOrChoiceReadsNothingMore) {
+    sim::SetProjectCount(0);
+    EXPECT_EQ(Open(0), -1);
+    EXPECT_EQ(noProjectBoxes, 1);
+    EXPECT_TRUE(listed.isEmpty()) << "no list is shown";
+    EXPECT_EQ(sim::Requests().size(), 2u);
+
+    k740sim_reset();
+    EXPECT_EQ(Open(-1), -1);
+    EXPECT_EQ(listed.size(), 3);
+    EXPECT_EQ(sim::Requests().size(), 2u + 3u);
+    EXPECT_EQ(status.StatusText(), QString());
+}
+
+TEST_F(ProjectTransferTest, NameThatEndsEarlyStopsAtItsFirstZero) {
+    ProjectImage stored = sim::MakeProject(QStringLiteral("Short"), 1, 0x41);
+    stored.header.name[6] = 'X'; // behind the terminating zero
+    sim::PutProject(0, stored, 1);
+    ASSERT_EQ(Open(0), 0);
+    EXPECT_EQ(listed.value(0), QStringLiteral("1: Short"));
+    EXPECT_EQ(DeviceProjectLabel(scratch->header), QStringLiteral("K740: Short"));
+}
+
+TEST_F(ProjectTransferTest, TakeOverKeepsTheRecordsPastTheCount) {
+    CurrentProject = sim::MakeProject(QStringLiteral("Old"), 5, 0x11);
+    const BranchRecord fourth = CurrentProject.branches[3];
+    *scratch = sim::MakeProject(QStringLiteral("New"), 2, 0x77);
+
+    TakeOverProject(*scratch);
+
+    EXPECT_EQ(sim::Bytes(&CurrentProject.header, 44), sim::Bytes(&scratch->header, 44));
+    EXPECT_EQ(sim::Bytes(CurrentProject.branches, 2 * 78), sim::Bytes(scratch->branches, 2 * 78));
+    EXPECT_EQ(sim::Bytes(&CurrentProject.branches[3], 78), sim::Bytes(&fourth, 78));
+}
+
+// ---- save into its own slot ----------------------------------------------
+
+TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
+    // The program's copy is stale: a fourth project was added on the
+    // instrument since it was read.
+    ASSERT_EQ(Open(1), 1);
+    sim::SetProjectCount(4);
+    const ConfigBlockLayout before = sim::Config();
+    *project = sim::MakeProject(QStringLiteral("Edited"), 7, 0x52);
+    k740sim_reset();
+    sim::SetProjectCount(4);
+    status.texts.clear();
+
+    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 1));
+
+    EXPECT_EQ(Slot(1, 7), Expected(*project, 7));
+    ConfigBlockLayout expectedBlock = before;
+    expectedBlock.currentSlot = 1;
+    EXPECT_EQ(sim::Eeprom(DeviceMemoryMap::ConfigBlock, 100), sim::Bytes(&expectedBlock, 100));
+    EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Bytes(&expectedBlock, 100));
+    EXPECT_EQ(status.texts, QStringList({QString(), QStringLiteral("Reading config..."),
+                                         QStringLiteral("Writing project..."),
+                                         QStringLiteral("Writing config..."),
+                                         QStringLiteral("The project was successfully written")}));
+    // The project's frames all come before the block's.
+    const auto writes = sim::Requests(CmdWriteEeprom);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front().address, ProjectSlot(1));
+    EXPECT_EQ(writes[writes.size() - 2].address, 0x100u);
+    EXPECT_EQ(writes.back().address, 0x100u + 52);
+    // The other slots are untouched.
+    EXPECT_EQ(Slot(2, 1).left(16), sim::Eeprom(ProjectSlot(2), 16));
+    ExpectClosedOnce();
+}
+
+TEST_F(ProjectTransferTest, SaveWritesOnlyTheHeaderOfAnEmptyProjectAndCutsCountsAbove60) {
+    *project = sim::MakeProject(QStringLiteral("Empty"), 0, 0x10);
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0));
+    for (const auto& w : sim::Requests(CmdWriteEeprom))
+        EXPECT_TRUE(w.address < ProjectBranches(0) || w.address >= 0x100u) << w.address;
+
+    k740sim_reset();
+    *project = sim::MakeProject(QStringLiteral("Big"), 70, 0x10);
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0));
+    EXPECT_EQ(project->header.branchCount, 60);
+    EXPECT_EQ(Slot(0, 60), Expected(*project, 60));
+}
+
+TEST_F(ProjectTransferTest, SaveReadsAnErasedBlockAsTenAndWritesTheClampedCopy) {
+    ConfigBlockLayout erased;
+    std::memset(&erased, 0xFF, sizeof erased);
+    sim::PutConfig(erased);
+    *project = sim::MakeProject(QStringLiteral("P"), 1, 0x10);
+
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 3));
+
+    const ConfigBlockLayout written = sim::Config();
+    EXPECT_EQ(written.projectCount, 10);
+    EXPECT_EQ(written.currentSlot, 3);
+    EXPECT_EQ(written.textGroup, 0xFFFF);
+}
+
+// ---- save as ---------------------------------------------------------------
+
+TEST_F(ProjectTransferTest, SaveAsIntoANewSlotRaisesTheCountAfterTheProject) {
+    sim::SetProjectCount(4);
+    const ConfigBlockLayout before = sim::Config();
+    *project = sim::MakeProject(QStringLiteral("Old name"), 3, 0x60);
+
+    EXPECT_EQ(SaveAs(-1, QStringLiteral("A name much longer than sixteen")), 4);
+
+    EXPECT_EQ(listedCount, 4);
+    EXPECT_EQ(listed.size(), 4);
+    EXPECT_EQ(FromDeviceText(project->header.name, 16), QStringLiteral("A name much long"));
+    EXPECT_EQ(Slot(4, 3), Expected(*project, 3));
+    ConfigBlockLayout expectedBlock = before;
+    expectedBlock.projectCount = 5;
+    expectedBlock.currentSlot = 4;
+    EXPECT_EQ(sim::Eeprom(DeviceMemoryMap::ConfigBlock, 100), sim::Bytes(&expectedBlock, 100));
+    EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Bytes(&expectedBlock, 100));
+    EXPECT_EQ(status.texts, QStringList({QString(), QStringLiteral("Reading config..."),
+                                         QStringLiteral("Number of projects: 4"), QString(),
+                                         QStringLiteral("Writing project..."),
+                                         QStringLiteral("The project was successfully written")}));
+    const auto writes = sim::Requests(CmdWriteEeprom);
+    EXPECT_EQ(writes.front().address, ProjectSlot(4));
+    EXPECT_EQ(writes.back().address, 0x100u + 52);
+    ExpectClosedOnce();
+}
+
+TEST_F(ProjectTransferTest, SaveAsOverAChosenSlotKeepsOrReplacesTheName) {
+    *project = sim::MakeProject(QStringLiteral("Mine"), 2, 0x60);
+    EXPECT_EQ(SaveAs(1, QString()), 1);
+    EXPECT_EQ(Slot(1, 2), Expected(*project, 2));
+    EXPECT_EQ(FromDeviceText(project->header.name, 16), QStringLiteral("Mine"));
+    EXPECT_EQ(sim::Config().projectCount, 3);
+    EXPECT_EQ(sim::Config().currentSlot, 1);
+
+    k740sim_reset();
+    EXPECT_EQ(SaveAs(0, QStringLiteral("Renamed")), 0);
+    EXPECT_EQ(FromDeviceText(project->header.name, 16), QStringLiteral("Renamed"));
+    EXPECT_EQ(Slot(0, 2), Expected(*project, 2));
+    EXPECT_EQ(sim::Config().projectCount, 3);
+}
+
+TEST_F(ProjectTransferTest, SaveAsThatHasNothingToWriteChangesNothing) {
+    struct Case {
+        const char* what;
+        uint16_t projectCount;
+        int target;
+        const char* name;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"cancel", 3, 1, "Typed", false},
+        {"no name for a new slot", 3, -1, "", true},
+        {"instrument full", 10, -1, "Typed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        sim::SetProjectCount(c.projectCount);
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+        *project = sim::MakeProject(QStringLiteral("Mine"), 2, 0x60);
+        const ProjectImage before = *project;
+
+        EXPECT_EQ(SaveAs(c.target, QString::fromUtf8(c.name), c.confirmed), -1);
+
+        EXPECT_EQ(sim::Bytes(project.get(), sizeof before), sim::Bytes(&before, sizeof before));
+        EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+        EXPECT_TRUE(sim::Requests(CmdWriteEeprom).empty());
+        EXPECT_EQ(ConfigBlock.projectCount, c.projectCount);
+    }
+}
+
+TEST_F(ProjectTransferTest, FailedWritesLeaveTheProjectAndTheBlockCopyUnraised) {
+    // Frames: block 2, three headers, then the project (header 1 + 5 for
+    // three branches), then the block 2. Failing at the block's first frame
+    // leaves the instrument's count as it was.
+    *project = sim::MakeProject(QStringLiteral("Mine"), 3, 0x60);
+    const ConfigBlockLayout before = sim::Config();
+    k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 1 + 5);
+
+    EXPECT_EQ(SaveAs(-1, QStringLiteral("New one")), -1);
+
+    EXPECT_EQ(status.StatusText(), QStringLiteral("Device is not responding!"));
+    EXPECT_EQ(FromDeviceText(project->header.name, 16), QStringLiteral("Mine"));
+    EXPECT_EQ(ConfigBlock.projectCount, 3);
+    const ConfigBlockLayout after = sim::Config();
+    EXPECT_EQ(sim::Bytes(&after, 100), sim::Bytes(&before, 100));
+    ExpectClosedOnce();
+
+    k740sim_reset();
+    k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 1);
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2));
+    EXPECT_EQ(ConfigBlock.currentSlot, 0);
+    EXPECT_EQ(sim::Config().currentSlot, 0);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// Projects between the program and the instrument's ten project slots: the
+// configuration block, the list of the stored projects, reading one project
+// and writing one into its own slot, a new slot or a slot chosen to be
+// overwritten. No window here: the commands ask their questions through the
+// functions they are given, and report on a status sink.
+#include "data/ProjectImage.h"
+#include "data/MemoryMap.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class StatusSink;
+class TFix64;
+
+// ---- steps inside an open connection; each throws Fix64Error on a failed
+// exchange ----
+
+// Reads the 100-byte configuration block and clamps it. ConfigBlock (and with
+// it the text group of every later conversion) takes the block over only when
+// all of it arrived.
+void ReadConfigBlock(TFix64& device);
+// Reads the headers of slots 0 .. projectCount - 1 into SlotHeaders, in order.
+void ListSlots(TFix64& device);
+// Writes the 100 bytes of `block` to the instrument's configuration block.
+void WriteConfigBlock(TFix64& device, const ConfigBlockLayout& block);
+// Reads the branch records of `slot` that its listed header counts (cut to
+// 0..60) into `into`, whose header becomes that listed header.
+void ReadSlotProject(TFix64& device, int slot, ProjectImage& into);
+// Writes the header of `project` and its branchCount branch records (none
+// for a count of 0 or less) into `slot`.
+void WriteSlotProject(TFix64& device, int slot, const ProjectImage& project);
+
+// The list items of the listed slots: the slot counted from 1, ": " and the
+// project's name.
+QStringList SlotItems();
+// "K740: " and the project's name: the label of a project that lives in an
+// instrument slot.
+QString DeviceProjectLabel(const ProjectHeader& header);
+// Copies a project read by ReadSlotProject into CurrentProject: the header
+// and the branch records it counts. Records past the count keep their
+// contents.
+void TakeOverProject(const ProjectImage& read);
+
+// ---- whole commands, each over one connection ----
+
+// Lists the instrument's projects and reads the one the user chooses into
+// `into`. `noProjects` is called (connection still open) when the instrument
+// holds none; `choose` gets the list items and returns the index chosen, or
+// -1. Returns the slot read, or -1 when nothing was read (no projects, no
+// choice, or a failure shown on `status`). CurrentProject is not touched: the
+// caller takes `into` over with TakeOverProject.
+int ReadProjectFromDevice(TFix64& device, StatusSink& status,
+                          const std::function<void()>& noProjects,
+                          const std::function<int(const QStringList&)>& choose, ProjectImage& into);
+
+// Writes `project` back into `slot`. The configuration block is read again
+// first, so that projects added on the instrument meanwhile stay counted and
+// its other bytes are the instrument's own; the project is written before the
+// block, whose currentSlot becomes `slot`. True when all of it was written;
+// ConfigBlock then holds the block written. After a failure ConfigBlock holds
+// the block as read, never one that was not written.
+bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot);
+
+// What the user chose in the save-as list.
+struct SaveAsChoice {
+    bool confirmed = false; // Ok, not Cancel
+    int targetSlot = -1;    // the item chosen (and confirmed), or -1 for a new slot
+    QString typedName;      // the name typed; empty keeps the project's own
+};
+
+// Lists the instrument's projects, lets the user choose through `choose`
+// (given the list items and projectCount) and writes `project` into the slot
+// chosen or, with a typed name and no slot chosen, into the new slot
+// projectCount. A typed name becomes the project's name (cut to 16 device
+// characters) only when the write succeeded. The project goes to the
+// instrument before the configuration block. Returns the slot written, or -1
+// when nothing was written (Cancel, no name for a new slot, no free slot, or
+// a failure shown on `status`); `project` and ConfigBlock's counts are then
+// unchanged.
+int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
+                   const std::function<SaveAsChoice(const QStringList&, int)>& choose);

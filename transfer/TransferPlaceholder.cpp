@@ -1,1 +1,0 @@
-// The instrument transfers are built on this library.
