@@ -8,9 +8,9 @@
 #include "link/Fix64usb.h"
 #include "link/StatusSink.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -44,22 +44,20 @@ bool InTable(int32_t index) {
 bool ReadFileInto(const QString& path, void* into, qint64 size) {
     ValveFilePath = QFile::encodeName(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file))
         return false;
     file.read(static_cast<char*>(into), size);
     return true;
 }
 
-// Opens a temporary file beside `path` and writes the parts into it. Nothing
-// replaces the file at `path` until commit(). Unbuffered, so that a short
-// write shows in write()'s count rather than being lost in the flush at
-// commit.
-bool Stage(QSaveFile& file, std::initializer_list<QByteArrayView> parts) {
-    ValveFilePath = QFile::encodeName(file.fileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+// Opens a temporary file beside the target and writes the parts into it.
+// Nothing replaces the target until Commit.
+bool Stage(platform::WholeFileWriter& file, std::initializer_list<QByteArrayView> parts) {
+    ValveFilePath = QFile::encodeName(file.FileName());
+    if (!file.Open())
         return false;
     for (QByteArrayView part : parts) {
-        if (file.write(part.data(), part.size()) != part.size())
+        if (!file.Write(part))
             return false;
     }
     return true;
@@ -169,7 +167,7 @@ bool LoadValveDatabase() {
     const QString manufacturers = ManufacturersFilePath();
     ValveFilePath = QFile::encodeName(manufacturers);
     QFile file(manufacturers);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file))
         return false;
     file.read(reinterpret_cast<char*>(&Manufacturers), sizeof Manufacturers);
     file.read(reinterpret_cast<char*>(ManufacturerNames), sizeof ManufacturerNames);
@@ -182,18 +180,14 @@ bool SaveValveDatabase() {
     // Both files are written in full beside their targets before either is
     // put in place, so a file that cannot be written leaves the earlier pair
     // as it was rather than a new manufacturer table beside old valves.
-    QSaveFile manufacturers(ManufacturersFilePath());
-    QSaveFile valves(ValvesFilePath());
+    platform::WholeFileWriter manufacturers(ManufacturersFilePath());
+    platform::WholeFileWriter valves(ValvesFilePath());
     const bool staged =
         Stage(manufacturers, {Bytes(&Manufacturers, sizeof Manufacturers),
                               Bytes(ManufacturerNames, sizeof ManufacturerNames)}) &&
         Stage(valves, {Bytes(Valves, sizeof Valves)});
-    if (!staged || !valves.commit()) {
-        manufacturers.cancelWriting();
-        valves.cancelWriting();
-        return false;
-    }
-    return manufacturers.commit();
+    // The writers drop their temporary files when they go out of scope.
+    return staged && valves.Commit() && manufacturers.Commit();
 }
 
 bool ReadValveDatabase(TFix64& device, StatusSink& status,

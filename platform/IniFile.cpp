@@ -1,7 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -56,7 +57,7 @@ IniFile::IniFile(const QString& path) : path(path) {
     QFile file(path);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFile(file)) {
         unreadable = true;
         return;
     }
@@ -72,7 +73,7 @@ IniFile::IniFile(const QString& path) : path(path) {
         text = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
     } else {
         if (bytes.startsWith(Utf8Mark)) {
-            encoding = Encoding::Utf8WithMark;
+            utf8Mark = true;
             bytes.remove(0, Utf8Mark.size());
         }
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -178,32 +179,36 @@ bool IniFile::UpdateFile() {
     case Encoding::Utf16Le:
         bytes = Utf16LeMark + QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(text));
         break;
-    case Encoding::Utf8WithMark:
-        bytes = Utf8Mark + text.toUtf8();
-        break;
     case Encoding::Latin1: {
-        // Latin-1 as read, unless a written text needs more than it holds.
+        // Latin-1 as read, so untouched lines keep their bytes. The next read
+        // decides the encoding from the whole file again, so when the result
+        // would now pass as UTF-8 (the line holding the only non-UTF-8 byte
+        // was rewritten), or a written text needs more than Latin-1 holds, the
+        // file goes out as UTF-8 instead: then every line reads back as it
+        // reads now.
         const bool fits =
             std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-        bytes = fits ? text.toLatin1() : text.toUtf8();
+        if (fits) {
+            bytes = text.toLatin1();
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString decoded = utf8(bytes); // the decoder works when converted
+            if (utf8.hasError())
+                break;
+        }
+        bytes = text.toUtf8();
         break;
     }
     case Encoding::Utf8:
         bytes = text.toUtf8();
         break;
     }
+    // The UTF-8 mark is kept whatever follows it: without it, Latin-1 text
+    // that starts with the two bytes of the UTF-16 mark would read back as
+    // UTF-16.
+    if (utf8Mark)
+        bytes.prepend(Utf8Mark);
 
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write()'s count; a buffered QSaveFile can lose it in the flush at commit
-    // and put a cut file in place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, bytes);
 }
 
 } // namespace platform

@@ -13,8 +13,10 @@
 // Encoding: a file that starts with the UTF-16LE byte-order mark is read as
 // UTF-16LE, any other as UTF-8 (byte-order mark optional); a file that is not
 // valid UTF-8 is read as Latin-1, so that no byte is lost. A file is written
-// back in the encoding it was read in; a new file is written as UTF-8 without
-// a byte-order mark. Lines may end in CR LF or LF; written lines end in LF.
+// back in the encoding it was read in, with its byte-order mark, so untouched
+// lines keep their bytes; a Latin-1 file that would then read back otherwise
+// goes out as UTF-8. A new file is written as UTF-8 without a byte-order mark. Lines may end in CR
+// LF or LF; written lines end in LF.
 #include <QString>
 #include <QStringList>
 
@@ -46,7 +48,7 @@ public:
     bool UpdateFile();
 
 private:
-    enum class Encoding { Utf8, Utf8WithMark, Utf16Le, Latin1 };
+    enum class Encoding { Utf8, Utf16Le, Latin1 };
 
     struct Section {
         int header = -1; // line index of "[Name]", -1 when there is none
@@ -59,6 +61,7 @@ private:
     QString path;
     QStringList lines;
     Encoding encoding = Encoding::Utf8;
+    bool utf8Mark = false; // the file began with the UTF-8 byte-order mark
     bool unreadable = false;
 };
 

@@ -17,7 +17,7 @@ bool Utf16Reader::Open(const QString& fileName) {
     Close();
     file.setFileName(fileName);
     // The reader keeps its own buffer, so the file needs none.
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return OpenRegularFile(file, QIODevice::Unbuffered);
 }
 
 void Utf16Reader::Close() {
@@ -51,10 +51,8 @@ Utf16Writer::~Utf16Writer() {
 }
 
 bool Utf16Writer::Open(const QString& fileName) {
-    Cancel();
-    failed = false;
-    file.setFileName(fileName);
-    return file.open(QIODevice::WriteOnly);
+    buffer.clear();
+    return file.Open(fileName);
 }
 
 void Utf16Writer::Write(QStringView text) {
@@ -70,34 +68,19 @@ void Utf16Writer::WriteAscii(const char* text, std::size_t length) {
 void Utf16Writer::Flush() {
     if (buffer.empty())
         return;
-    if (file.isOpen() && !failed) {
-        if (file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
-            failed = true;
-    }
+    // A write that falls short is remembered by the file and fails Commit.
+    file.Write(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
     buffer.clear();
 }
 
 bool Utf16Writer::Commit() {
-    if (!file.isOpen())
-        return false;
     Flush();
-    if (failed) {
-        Cancel();
-        return false;
-    }
-    // QSaveFile flushes, syncs and renames; it reports any earlier write error
-    // too and removes the temporary file when it fails.
-    return file.commit();
+    return file.Commit();
 }
 
 void Utf16Writer::Cancel() {
     buffer.clear();
-    if (file.isOpen()) {
-        file.cancelWriting();
-        // A cancelled QSaveFile must still be closed through commit, which then
-        // only removes the temporary file.
-        file.commit();
-    }
+    file.Cancel();
 }
 
 } // namespace platform

@@ -6,8 +6,9 @@
 // all: the units go to a temporary file beside the target, which replaces the
 // target only when Commit succeeds, so a failed write leaves the previous file
 // as it was.
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 
@@ -23,7 +24,8 @@ public:
     Utf16Reader(const Utf16Reader&) = delete;
     Utf16Reader& operator=(const Utf16Reader&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened.
+    // Opens the file for reading; false when it cannot be opened or is not a
+    // regular file.
     bool Open(const QString& fileName);
     void Close();
     bool IsOpen() const { return file.isOpen(); }
@@ -67,7 +69,7 @@ public:
     // temporary file cannot be created (for example, the folder does not
     // exist or is not writable). A file still open is dropped first.
     bool Open(const QString& fileName);
-    bool IsOpen() const { return file.isOpen(); }
+    bool IsOpen() const { return file.IsOpen(); }
 
     void Write(char16_t unit) {
         if (buffer.size() + 2 > BufferSize)
@@ -90,9 +92,8 @@ private:
     static constexpr std::size_t BufferSize = 64 * 1024;
     void Flush();
 
-    QSaveFile file;
+    WholeFileWriter file;
     std::vector<char> buffer;
-    bool failed = false;
 };
 
 } // namespace platform

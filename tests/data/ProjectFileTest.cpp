@@ -253,6 +253,43 @@ TEST_F(ProjectFileTest, FailedSaveReportsAndKeepsThePreviousFile) {
     EXPECT_FALSE(SaveProjectFile(Path(QStringLiteral("no/such/folder/x.proj"))));
 }
 
+// A project that does not fit on the disk is never reported as saved, and the
+// file saved before stays as it was, whatever the project's size: small files
+// are the ones whose last bytes a buffered writer loses at commit.
+TEST_F(ProjectFileTest, SaveOnAFullDiskFailsAndKeepsThePreviousFile) {
+    FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    FillSmallProject();
+    const QString path = disk.Path(QStringLiteral("site.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    const QByteArray previous = ReadBytes(path);
+
+    for (const long long freeBytes : {0LL, 4096LL}) {
+        disk.Fill(freeBytes);
+        for (const int branches : {1, 5, 15}) {
+            SCOPED_TRACE(
+                QStringLiteral("free %1, branches %2").arg(freeBytes).arg(branches).toStdString());
+            CurrentProject.header.branchCount = branches;
+            for (int i = 1; i < branches; ++i)
+                CurrentProject.branches[i] = CurrentProject.branches[0];
+            // The same project saved where there is room gives the bytes a
+            // successful save must leave.
+            const QString roomy = Path(QStringLiteral("roomy.proj"));
+            ASSERT_TRUE(SaveProjectFile(roomy));
+            const QByteArray whole = ReadBytes(roomy);
+
+            const bool saved = SaveProjectFile(path);
+            EXPECT_EQ(saved, whole.size() < freeBytes);
+            EXPECT_EQ(ReadBytes(path), saved ? whole : previous);
+            EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files),
+                      QStringList({"site.proj"}));
+            if (saved)
+                break;
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, NamesWithMarkupCharactersSurvive) {
     FillSmallProject();
     SetName(CurrentProject.header.name, QStringLiteral("A</b> & <c>"));

@@ -357,6 +357,23 @@ TEST_F(ValveDatabaseTest, FileThatCannotBeWrittenKeepsTheEarlierPair) {
     EXPECT_EQ(manufacturerList.items.size(), 3);
 }
 
+TEST_F(ValveDatabaseTest, SaveOnAFullDiskKeepsTheEarlierPair) {
+    FullDisk disk(1024);
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.Path(QString())));
+    ASSERT_TRUE(Read()); // the demo database, saved on the small disk
+    const QByteArray oldManufacturers = FileBytes(ManufacturersFilePath());
+    const QByteArray oldValves = FileBytes(ValvesFilePath());
+    PutInInstrument(SmallDatabase());
+    // Room for a new manufacturers.bin, not for a new valves.bin.
+    disk.Fill(8192);
+    EXPECT_FALSE(Read());
+    EXPECT_EQ(FileBytes(ManufacturersFilePath()), oldManufacturers);
+    EXPECT_EQ(FileBytes(ValvesFilePath()), oldValves);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
+}
+
 // ---- the files ------------------------------------------------------------
 
 TEST_F(ValveDatabaseTest, SavedFilesLoadBackIntoTheTables) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::IniFile;
 
 namespace {
@@ -211,6 +213,73 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndKeepsTheOldFile) {
     nowhere.WriteInteger("S", "K", 1);
     EXPECT_FALSE(nowhere.UpdateFile());
     EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+}
+
+// A rewritten settings file keeps the bytes of every line it did not change
+// and reads back as it read before, in each encoding it may come in.
+TEST_F(IniFileTest, UntouchedLinesKeepTheirBytesAndTheirReading) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after; // the file once "S"/"B" is set to "2"
+    };
+    const Case cases[] = {
+        {"UTF-8", "[S]\nA=\xC3\xA9\nB=1\n", "[S]\nA=\xC3\xA9\nB=2\n"},
+        {"Latin-1 that stays Latin-1", "[S]\nA=\xC3\xA9\nC=\xE9\nB=1\n",
+         "[S]\nA=\xC3\xA9\nC=\xE9\nB=2\n"},
+        // The only byte that is not UTF-8 goes with the changed line: written
+        // as Latin-1, "\xC3\xA9" would read back as one letter, so the file
+        // goes out as UTF-8.
+        {"Latin-1 whose only odd byte is rewritten", "[S]\nA=\xC3\xA9\nB=\xE9\n",
+         "[S]\nA=\xC3\x83\xC2\xA9\nB=2\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[S]\nA=\xC3\xA9\nB=1\n", "\xEF\xBB\xBF[S]\nA=\xC3\xA9\nB=2\n"},
+        // A mark followed by bytes that are not UTF-8 keeps its mark; without
+        // it the file would start with the UTF-16 mark's two bytes.
+        {"UTF-8 mark over Latin-1", "\xEF\xBB\xBF\xFF\xFE=1\n[S]\nC=\xE9\nB=1\n",
+         "\xEF\xBB\xBF\xFF\xFE=1\n[S]\nC=\xE9\nB=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(c.before);
+        IniFile ini(Path());
+        const QString a = ini.ReadString("S", "A", "-");
+        const QString c2 = ini.ReadString("S", "C", "-");
+        ini.WriteString("S", "B", "2");
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(Contents(), c.after);
+
+        const IniFile again(Path());
+        EXPECT_EQ(again.ReadString("S", "A", "-"), a);
+        EXPECT_EQ(again.ReadString("S", "C", "-"), c2);
+        EXPECT_EQ(again.ReadString("S", "B", "-"), "2");
+    }
+}
+
+TEST_F(IniFileTest, SettingsOnAFullDiskFailAndKeepTheOldFile) {
+    FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path(QStringLiteral("Valdrix.ini"));
+    {
+        IniFile first(path);
+        first.WriteInteger("Units", "Flow", 3);
+        ASSERT_TRUE(first.UpdateFile());
+    }
+    disk.Fill(0);
+    IniFile ini(path);
+    ini.WriteInteger("Units", "Pressure", 2);
+    EXPECT_FALSE(ini.UpdateFile());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Units]\nFlow=3\n");
+}
+
+TEST_F(IniFileTest, OnlyRegularFilesAreRead) {
+    // A named pipe where the settings should be: read as missing, at once.
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path()).constData(), 0600), 0);
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadInteger("S", "K", 9), 9);
+    EXPECT_FALSE(ini.UpdateFile());
 }
 
 TEST_F(IniFileTest, TargetThatCannotBeReadIsNotOverwritten) {

@@ -1,11 +1,17 @@
 // UTF-16LE files read and written one unit at a time.
 #include "platform/Utf16File.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using platform::Utf16Reader;
 using platform::Utf16Writer;
@@ -105,6 +111,85 @@ TEST_F(Utf16FileTest, WriterFailsInAMissingFolder) {
     Utf16Writer writer;
     EXPECT_FALSE(writer.Open(Path("no/such/folder/file.txt")));
     EXPECT_FALSE(writer.Commit());
+}
+
+// A file that does not fit must never replace the old one, however small: the
+// last chunk of a small file is the one a buffered writer loses at commit.
+TEST_F(Utf16FileTest, FileThatDoesNotFitFailsAndKeepsTheOldFile) {
+    const int sizes[] = {3, 700, 3000, 40000}; // units
+    for (const int units : sizes) {
+        SCOPED_TRACE(units);
+        Put("kept.txt", "old contents");
+        Utf16Writer writer;
+        ASSERT_TRUE(writer.Open(Path("kept.txt")));
+        for (int i = 0; i < units; ++i)
+            writer.Write(u'x');
+        {
+            FileSizeLimit limit(4); // room for two units
+            EXPECT_FALSE(writer.Commit());
+        }
+        EXPECT_EQ(Contents("kept.txt"), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.txt"}));
+    }
+}
+
+TEST_F(Utf16FileTest, FileThatDoesNotFitOnAFullDiskFails) {
+    FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path("kept.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    for (const long long freeBytes : {0LL, 4096LL}) {
+        disk.Fill(freeBytes);
+        for (const int units : {40000, 3000, 3}) {
+            SCOPED_TRACE(
+                QStringLiteral("free %1, units %2").arg(freeBytes).arg(units).toStdString());
+            Utf16Writer writer;
+            // With nothing free even the temporary file may not be made.
+            if (!writer.Open(path))
+                continue;
+            QByteArray written;
+            for (int i = 0; i < units; ++i) {
+                writer.Write(u'x');
+                written.append("x\0", 2);
+            }
+            const bool fits = written.size() < freeBytes;
+            EXPECT_EQ(writer.Commit(), fits);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), fits ? written : QByteArray("old contents"));
+            if (fits)
+                break;
+        }
+    }
+}
+
+TEST_F(Utf16FileTest, ReaderOpensOnlyRegularFiles) {
+    Utf16Reader reader;
+    EXPECT_FALSE(reader.Open(dir.path())); // a folder
+    EXPECT_FALSE(reader.Open(QStringLiteral("/dev/zero")));
+
+    // A named pipe with no writer: opening it for reading must not wait for
+    // one. A writer that waits for a reader is started first; if the reader
+    // blocked in its open, that writer would let it through and it would
+    // read the pipe as a file.
+    const QString fifo = Path("pipe.proj");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_FALSE(reader.Open(fifo));
+    // Let the writer through if the reader never opened the pipe at all.
+    const int unblock = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (unblock >= 0)
+        ::close(unblock);
 }
 
 } // namespace

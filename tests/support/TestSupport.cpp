@@ -2,11 +2,21 @@
 
 #include "platform/Pause.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
-void RecordPause(unsigned ms) { RecordedPauses::pauses().push_back(ms); }
+void RecordPause(unsigned ms) {
+    RecordedPauses::pauses().push_back(ms);
+}
 } // namespace
 
 std::vector<unsigned>& RecordedPauses::pauses() {
@@ -19,7 +29,9 @@ RecordedPauses::RecordedPauses() {
     platform::SetPauseFunction(&RecordPause);
 }
 
-RecordedPauses::~RecordedPauses() { platform::SetPauseFunction(nullptr); }
+RecordedPauses::~RecordedPauses() {
+    platform::SetPauseFunction(nullptr);
+}
 
 TemporaryUserData::TemporaryUserData()
     : previous(qgetenv("XDG_DATA_HOME")), hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
@@ -52,4 +64,51 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = previous;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler);
+}
+
+FullDisk::FullDisk(unsigned kib) {
+    // One private mount namespace for the whole test process, so the mount
+    // is seen by nobody else and goes away with the process at the latest.
+    static const int namespaceError = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return errno;
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return errno;
+        return 0;
+    }();
+    if (namespaceError != 0) {
+        reason = QStringLiteral("cannot make a mount namespace: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(namespaceError)));
+        return;
+    }
+    const QByteArray where = QFile::encodeName(dir.path());
+    const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+    if (mount("k740test", where.constData(), "tmpfs", 0, options.constData()) != 0) {
+        reason = QStringLiteral("cannot mount a small file system: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    mounted = true;
+}
+
+FullDisk::~FullDisk() {
+    if (mounted)
+        umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+}
+
+void FullDisk::Fill(long long freeBytes) {
+    const QByteArray name = QFile::encodeName(Path(QStringLiteral(".filler")));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    static const char block[4096] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    // Byte by byte up to the last one, then give back what is to stay free.
+    while (::write(fd, block, 1) > 0) {
+    }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (freeBytes > 0 && size > 0)
+        (void)::ftruncate(fd, size > freeBytes ? size - freeBytes : 0);
+    ::close(fd);
 }

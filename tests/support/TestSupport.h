@@ -57,3 +57,26 @@ private:
     unsigned long long previous;
     void (*previousHandler)(int);
 };
+
+// A folder on a small file system of its own (a tmpfs mounted in a mount
+// namespace private to the test process), which Fill() makes full, as a full
+// disk. Mounting needs the right to; where it is missing, Available() is
+// false and Reason() says why, so the test can skip with that message.
+class FullDisk {
+public:
+    explicit FullDisk(unsigned kib = 512);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool Available() const { return mounted; }
+    QString Reason() const { return reason; }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // Takes up the free space but for `freeBytes` (whole pages).
+    void Fill(long long freeBytes = 0);
+
+private:
+    QTemporaryDir dir;
+    bool mounted = false;
+    QString reason;
+};

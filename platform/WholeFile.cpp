@@ -1,0 +1,83 @@
+#include "platform/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+WholeFileWriter::WholeFileWriter(const QString& fileName) {
+    file.setFileName(fileName);
+}
+
+WholeFileWriter::~WholeFileWriter() {
+    Cancel();
+}
+
+bool WholeFileWriter::Open(const QString& fileName) {
+    Cancel();
+    failed = false;
+    file.setFileName(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool WholeFileWriter::Write(QByteArrayView bytes) {
+    if (failed || !file.isOpen())
+        return false;
+    // Unbuffered: write() hands the bytes to the system at once, so its count
+    // tells whether they all reached the file.
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+        failed = true;
+    return !failed;
+}
+
+bool WholeFileWriter::Commit() {
+    if (!file.isOpen())
+        return false;
+    if (failed) {
+        Cancel();
+        return false;
+    }
+    // Syncs, closes and renames; on failure it removes the temporary file.
+    return file.commit();
+}
+
+void WholeFileWriter::Cancel() {
+    if (file.isOpen()) {
+        file.cancelWriting();
+        // A cancelled QSaveFile is closed through commit, which then only
+        // removes the temporary file.
+        file.commit();
+    }
+}
+
+bool WriteWholeFile(const QString& fileName, QByteArrayView bytes) {
+    WholeFileWriter writer;
+    return writer.Open(fileName) && writer.Write(bytes) && writer.Commit();
+}
+
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode extraMode) {
+    // Opened without blocking, so that a named pipe with no writer cannot
+    // hold the program in open(); only then is the kind of file checked.
+    const QByteArray name = QFile::encodeName(file.fileName());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | extraMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
