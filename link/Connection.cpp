@@ -1,6 +1,7 @@
 #include "link/Connection.h"
 
 #include "lang/Lang.h"
+#include "platform/Busy.h"
 
 namespace {
 
@@ -29,12 +30,15 @@ bool RunWork(TFix64& device, StatusSink& status, uint32_t count, const Connectio
 } // namespace
 
 bool RunConnection(TFix64& device, StatusSink& status, const ConnectionWork& work) {
+    // The window keeps painting while the connection blocks it, and input
+    // made meanwhile is dropped instead of being replayed afterwards.
+    const platform::BusyScope busy;
     const uint32_t count = SetUp(device);
     return RunWork(device, status, count, work);
 }
 
-bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status,
-                                   const ConnectionWork& work) {
+bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status, const ConnectionWork& work) {
+    const platform::BusyScope busy;
     const uint32_t count = SetUp(device);
     if (count != 1) {
         device.Close(0);

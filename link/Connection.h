@@ -2,7 +2,9 @@
 // The pattern every instrument operation wraps around its work: load the
 // driver, open the pipes of device 0, count the instruments, address any slave
 // with the 250 ms frame time-out, do the work inside a handler that turns any
-// failure into a status text, and close the pipes exactly once.
+// failure into a status text, and close the pipes exactly once. Meanwhile the
+// windows keep painting between frames and user input is dropped
+// (platform/Busy.h).
 #include "link/Fix64usb.h"
 #include "link/StatusSink.h"
 

@@ -1,5 +1,6 @@
 #include "link/Fix64usb.h"
 
+#include "platform/Busy.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Pause.h"
 
@@ -111,9 +112,13 @@ void TFix64::Close(uint32_t instance) {
     }
 }
 
-uint32_t TFix64::DeviceCount() { return getDeviceCount ? getDeviceCount(DeviceSelector) : 0; }
+uint32_t TFix64::DeviceCount() {
+    return getDeviceCount ? getDeviceCount(DeviceSelector) : 0;
+}
 
-void TFix64::SetAnySlave() { slaveAddress = AnySlave; }
+void TFix64::SetAnySlave() {
+    slaveAddress = AnySlave;
+}
 
 bool TFix64::WriteFrame() {
     uint32_t written = 0;
@@ -145,10 +150,9 @@ bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
     tx[5] = p2;
     tx[6] = p3;
     if (address) {
-        const uint8_t little[4] = {static_cast<uint8_t>(*address),
-                                   static_cast<uint8_t>(*address >> 8),
-                                   static_cast<uint8_t>(*address >> 16),
-                                   static_cast<uint8_t>(*address >> 24)};
+        const uint8_t little[4] = {
+            static_cast<uint8_t>(*address), static_cast<uint8_t>(*address >> 8),
+            static_cast<uint8_t>(*address >> 16), static_cast<uint8_t>(*address >> 24)};
         CopyOrZero(tx.bytes + 7, little, 4);
     } else {
         CopyOrZero(tx.bytes + 7, nullptr, 4);
@@ -174,13 +178,18 @@ bool TFix64::CheckReply() {
     return true;
 }
 
-bool TFix64::Transact(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
-                      const uint32_t* address, const uint8_t* data) {
+bool TFix64::Transact(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, const uint32_t* address,
+                      const uint8_t* data) {
     SendRequest(command, p1, p2, p3, address, data);
-    return CheckReply();
+    const bool ok = CheckReply();
+    // Between frames the windows repaint; input made meanwhile is dropped.
+    platform::KeepResponsive();
+    return ok;
 }
 
-bool TFix64::Ping() { return Transact(CmdPing, 0, 0, 0, nullptr, nullptr); }
+bool TFix64::Ping() {
+    return Transact(CmdPing, 0, 0, 0, nullptr, nullptr);
+}
 
 bool TFix64::ReadEepromBlock(uint32_t address, uint8_t* buffer, uint8_t length) {
     if (length == 0 || length > FramePayload)
@@ -202,8 +211,8 @@ bool TFix64::ReadData(uint32_t address, uint8_t* buffer, uint16_t length) {
     return Chunked(CmdReadData, address, buffer, nullptr, length);
 }
 
-bool TFix64::Chunked(uint8_t command, uint32_t address, uint8_t* readInto,
-                     const uint8_t* writeFrom, uint16_t length) {
+bool TFix64::Chunked(uint8_t command, uint32_t address, uint8_t* readInto, const uint8_t* writeFrom,
+                     uint16_t length) {
     // Only the EEPROM commands pause: 10 ms before each write, 5 ms after each
     // EEPROM exchange, the last one included.
     const bool eeprom = command != CmdReadData;

@@ -1,5 +1,7 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/Busy.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,6 +14,9 @@
 #include <QPrinter>
 
 #include <cmath>
+
+// Every dialog takes the user's input, also when it is shown in the middle of
+// long work that drops input otherwise (BusyPause).
 
 namespace platform {
 
@@ -41,6 +46,7 @@ QString RunFileDialog(QWidget* parent, FileDialogOptions& options, QFileDialog::
 
 DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, const QString& text,
                                    MessageButtons buttons) {
+    const BusyPause takesInput;
     const bool yesNo = buttons == MessageButtons::YesNo;
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
@@ -53,25 +59,30 @@ DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, cons
 }
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
+    const BusyPause takesInput;
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), text, QMessageBox::Ok,
                     parent);
     box.exec();
 }
 
 QString QtDialogs::OpenFileName(QWidget* parent, FileDialogOptions& options) {
+    const BusyPause takesInput;
     return RunFileDialog(parent, options, QFileDialog::AcceptOpen);
 }
 
 QString QtDialogs::SaveFileName(QWidget* parent, FileDialogOptions& options) {
+    const BusyPause takesInput;
     return RunFileDialog(parent, options, QFileDialog::AcceptSave);
 }
 
 bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
+    const BusyPause takesInput;
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtDialogs::PageSetup(QWidget* parent, PageSetupOptions& options) {
+    const BusyPause takesInput;
     // The margins are shown and taken in millimetres whatever the system's
     // measurement setting, so the hundredths of a millimetre stay what they
     // say.
@@ -99,6 +110,7 @@ bool QtDialogs::PageSetup(QWidget* parent, PageSetupOptions& options) {
 
 bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                            QString& value) {
+    const BusyPause takesInput;
     bool ok = false;
     const QString text =
         QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
@@ -108,12 +120,14 @@ bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QStrin
 }
 
 void QtDialogs::ShowException(const QString& text) {
+    const BusyPause takesInput;
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramTitle), text,
                     QMessageBox::Ok);
     box.exec();
 }
 
 int QtDialogs::ShowModal(QDialog& window) {
+    const BusyPause takesInput;
     return window.exec();
 }
 

@@ -4,6 +4,10 @@
 #include "tests/link/FakeDriver.h"
 #include "tests/link/LinkFixture.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -184,6 +188,33 @@ TEST(HalfOpenTest, PipeThatOpenedIsClosedExactlyOnce) {
         EXPECT_EQ(device.inPipes[0], nullptr);
         EXPECT_EQ(device.outPipes[0], nullptr);
     }
+}
+
+// A key pressed while the instrument answers is dropped, not run once the
+// connection has ended.
+TEST_F(ConnectionTest, InputDuringTheConnectionIsDropped) {
+    struct KeyCounter : QObject {
+        bool event(QEvent* e) override {
+            keys += e->type() == QEvent::KeyPress;
+            return true;
+        }
+        int keys = 0;
+    } window;
+    const auto pressKey = [&] {
+        QCoreApplication::postEvent(&window,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier));
+    };
+    EXPECT_TRUE(RunConnection(device, status, [&](TFix64& link, uint32_t) {
+        pressKey();
+        link.Ping();
+        pressKey();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.keys, 0);
+
+    pressKey();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.keys, 1);
 }
 
 } // namespace
