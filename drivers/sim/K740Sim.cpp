@@ -57,9 +57,7 @@ struct State {
     char folder[FolderCapacity];
 
     uint32_t devices;
-    int fault;
-    uint32_t faultArg;
-    uint32_t answeredSinceFault;
+    Faults faults;
 
     Pipe pipes[MaxPipes];
     uintptr_t nextId;
@@ -98,23 +96,21 @@ bool ParseNumberAfter(const char* text, const char* prefix, uint32_t& value) {
 }
 
 void FaultFromEnvironment() {
-    state.fault = K740SIM_FAULT_NONE;
-    state.faultArg = 0;
-    state.answeredSinceFault = 0;
+    state.faults = Faults{K740SIM_FAULT_NONE, 0, 0};
     const char* text = std::getenv("K740SIM_FAULT");
     if (!text)
         return;
     uint32_t arg = 0;
     if (strcasecmp(text, "silent") == 0)
-        state.fault = K740SIM_FAULT_SILENT;
+        state.faults.fault = K740SIM_FAULT_SILENT;
     else if (strcasecmp(text, "badcrc") == 0)
-        state.fault = K740SIM_FAULT_BAD_CRC;
+        state.faults.fault = K740SIM_FAULT_BAD_CRC;
     else if (strcasecmp(text, "badcmd") == 0)
-        state.fault = K740SIM_FAULT_BAD_COMMAND;
+        state.faults.fault = K740SIM_FAULT_BAD_COMMAND;
     else if (ParseNumberAfter(text, "failafter:", arg))
-        state.fault = K740SIM_FAULT_FAIL_AFTER, state.faultArg = arg;
+        state.faults.fault = K740SIM_FAULT_FAIL_AFTER, state.faults.arg = arg;
     else if (ParseNumberAfter(text, "delay:", arg))
-        state.fault = K740SIM_FAULT_DELAY, state.faultArg = arg;
+        state.faults.fault = K740SIM_FAULT_DELAY, state.faults.arg = arg;
 }
 
 // Attaches the memory to the folder named by K740SIM_DIR, when it is set.
@@ -203,31 +199,21 @@ void Queue(uint32_t instance, const uint8_t reply[FrameSize]) {
     }
     Reply& slot = queue.replies[(queue.first + queue.count) % QueueDepth];
     std::memcpy(slot.frame, reply, FrameSize);
-    slot.delayed = state.fault == K740SIM_FAULT_DELAY && state.faultArg > 0;
+    const uint32_t delayMs = ReplyDelayMs(state.faults);
+    slot.delayed = delayMs > 0;
     if (slot.delayed)
-        slot.readyAt = Clock::now() + std::chrono::milliseconds(state.faultArg);
+        slot.readyAt = Clock::now() + std::chrono::milliseconds(delayMs);
     ++queue.count;
 }
 
 // Answers a request that reached the instrument, applying the fault.
 void Receive(uint32_t instance, const uint8_t request[FrameSize]) {
     LogRequest(request);
-    if (state.fault == K740SIM_FAULT_SILENT)
-        return;
-    if (state.fault == K740SIM_FAULT_FAIL_AFTER && state.answeredSinceFault >= state.faultArg)
-        return;
     uint8_t reply[FrameSize];
-    if (!Answer(TheMemory(), request, reply))
+    if (!AnswerWithFault(TheMemory(), state.faults, request, reply))
         return;
-    ++state.answeredSinceFault;
     if (request[3] == CmdWriteEeprom)
         SaveEepromIfKept();
-    if (state.fault == K740SIM_FAULT_BAD_CRC) {
-        reply[63] = static_cast<uint8_t>(~reply[63]);
-    } else if (state.fault == K740SIM_FAULT_BAD_COMMAND) {
-        reply[3] ^= 0x80;
-        reply[63] = FrameCrc(reply);
-    }
     Queue(instance, reply);
 }
 
@@ -395,9 +381,7 @@ void k740sim_set_devices(uint32_t count) {
 void k740sim_set_fault(int fault, uint32_t arg) {
     EnsureInitialised();
     const bool known = fault >= K740SIM_FAULT_NONE && fault <= K740SIM_FAULT_DELAY;
-    state.fault = known ? fault : K740SIM_FAULT_NONE;
-    state.faultArg = known ? arg : 0;
-    state.answeredSinceFault = 0;
+    state.faults = known ? Faults{fault, arg, 0} : Faults{K740SIM_FAULT_NONE, 0, 0};
 }
 
 void k740sim_write_eeprom(uint32_t address, const void* data, uint32_t length) {

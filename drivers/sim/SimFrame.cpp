@@ -76,4 +76,26 @@ bool Answer(Memory& memory, const uint8_t request[FrameSize], uint8_t reply[Fram
     return true;
 }
 
+bool AnswerWithFault(Memory& memory, Faults& faults, const uint8_t request[FrameSize],
+                     uint8_t reply[FrameSize]) {
+    if (faults.fault == K740SIM_FAULT_SILENT)
+        return false;
+    if (faults.fault == K740SIM_FAULT_FAIL_AFTER && faults.answered >= faults.arg)
+        return false;
+    if (!Answer(memory, request, reply))
+        return false;
+    ++faults.answered;
+    if (faults.fault == K740SIM_FAULT_BAD_CRC) {
+        reply[63] = static_cast<uint8_t>(~reply[63]);
+    } else if (faults.fault == K740SIM_FAULT_BAD_COMMAND) {
+        reply[3] ^= 0x80;
+        reply[63] = FrameCrc(reply);
+    }
+    return true;
+}
+
+uint32_t ReplyDelayMs(const Faults& faults) {
+    return faults.fault == K740SIM_FAULT_DELAY ? faults.arg : 0;
+}
+
 } // namespace k740sim

@@ -1,6 +1,8 @@
 #pragma once
-// The simulated instrument's two memories and the frame answering that works
-// on them. Shared by the files of the simulator only.
+// The simulated instrument's two memories, the frame answering that works on
+// them and the injected faults. This core is linked into the simulated driver
+// library and into the test that puts the same instrument behind an emulated
+// USB device.
 #include "drivers/sim/k740sim.h"
 
 #include <cstdint>
@@ -42,5 +44,21 @@ bool Answer(Memory& memory, const uint8_t request[FrameSize], uint8_t reply[Fram
 
 // Fills both memories with the demo contents.
 void FillDemoMemory(Memory& memory);
+
+// An injected fault (K740SIM_FAULT_*) and how many frames were answered since
+// it was set.
+struct Faults {
+    int fault;
+    uint32_t arg;
+    uint32_t answered;
+};
+
+// The instrument's reply to one request as the fault shapes it: nothing at all
+// (false, and the request has no effect), a wrong CRC or a wrong command
+// number. A delayed reply is built at once; ReplyDelayMs says how long it
+// waits before the PC can read it.
+bool AnswerWithFault(Memory& memory, Faults& faults, const uint8_t request[FrameSize],
+                     uint8_t reply[FrameSize]);
+uint32_t ReplyDelayMs(const Faults& faults);
 
 } // namespace k740sim
