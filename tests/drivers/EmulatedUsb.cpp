@@ -56,11 +56,13 @@ struct EmulatedInstrument {
     k740sim::Faults faults{K740SIM_FAULT_NONE, 0, 0};
     uint32_t unplugDuringReply = 0;
     std::vector<UsbRequest> requests;
+    std::vector<uint8_t> transferTypes;
     std::deque<Reply> replies;
     std::deque<Urb> waitingIn;                 // reads with no reply yet
     std::deque<Urb> reapable;                  // finished URBs the driver has not reaped
     std::vector<UMockdevIoctlClient*> clients; // every node opened, kept to the end
     bool claimed = false;
+    bool busy = false;
 };
 
 namespace {
@@ -161,6 +163,7 @@ void Submit(EmulatedInstrument& instrument, UMockdevIoctlClient* client, UMockde
         }
     }
     const Urb taken{block, buffer};
+    instrument.transferTypes.push_back(urb->type);
     if ((urb->endpoint & 0x80) == 0) {
         TakeRequest(instrument, buffer ? buffer->data : nullptr, buffer ? urb->buffer_length : 0);
         Finish(instrument, taken, 0, urb->buffer_length);
@@ -301,6 +304,8 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
         }
         if (*number != 0) {
             Complete(client, -1, EINVAL);
+        } else if (instrument.busy && request != USBDEVFS_RELEASEINTERFACE) {
+            Complete(client, -1, EBUSY);
         } else {
             instrument.claimed = request != USBDEVFS_RELEASEINTERFACE;
             Complete(client, 0, 0);
@@ -331,60 +336,19 @@ void OnClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer
 }
 
 // The instrument's descriptors as sysfs shows them: the device, then its one
-// configuration with interface 0 and bulk endpoint 1 in and out, 64 bytes.
-std::string DescriptorsHex(uint16_t product) {
+// configuration with interface 0 and endpoint 1 in and out, 64 bytes.
+std::string DescriptorsHex(uint16_t product, uint8_t endpointType) {
+    const auto low = static_cast<uint8_t>(product);
+    const auto high = static_cast<uint8_t>(product >> 8);
+    // clang-format off
     const uint8_t bytes[] = {
-        18,
-        1,
-        0x00,
-        0x02,
-        0,
-        0,
-        0,
-        64,
-        0xD8,
-        0x04,
-        static_cast<uint8_t>(product),
-        static_cast<uint8_t>(product >> 8),
-        0x00,
-        0x01,
-        0,
-        0,
-        0,
-        1, // device
-        9,
-        2,
-        32,
-        0,
-        1,
-        1,
-        0,
-        0x80,
-        50, // configuration
-        9,
-        4,
-        0,
-        0,
-        2,
-        0xFF,
-        0,
-        0,
-        0, // interface 0
-        7,
-        5,
-        0x81,
-        2,
-        64,
-        0,
-        0, // endpoint 1 in
-        7,
-        5,
-        0x01,
-        2,
-        64,
-        0,
-        0, // endpoint 1 out
+        18, 1, 0x00, 0x02, 0, 0, 0, 64, 0xD8, 0x04, low, high, 0x00, 0x01, 0, 0, 0, 1, // device
+        9, 2, 32, 0, 1, 1, 0, 0x80, 50,             // configuration
+        9, 4, 0, 0, 2, 0xFF, 0, 0, 0,               // interface 0
+        7, 5, 0x81, endpointType, 64, 0, 1,         // endpoint 1 in
+        7, 5, 0x01, endpointType, 64, 0, 1,         // endpoint 1 out
     };
+    // clang-format on
     std::string hex;
     char two[3];
     for (const uint8_t byte : bytes) {
@@ -432,7 +396,7 @@ void EmulatedBus::Shutdown() {
     testbed = nullptr;
 }
 
-EmulatedInstrument* EmulatedBus::Plug(uint16_t product) {
+EmulatedInstrument* EmulatedBus::Plug(uint16_t product, Endpoints type) {
     auto instrument = std::make_unique<EmulatedInstrument>();
     std::lock_guard<std::mutex> guard(busLock);
     instrument->product = product;
@@ -453,7 +417,7 @@ EmulatedInstrument* EmulatedBus::Plug(uint16_t product) {
         "\\n\nA: dev=189:" + std::to_string(instrument->devnum) +
         "\\n\nA: idVendor=04d8\\n\nA: idProduct=" + idProduct +
         "\\n\nA: speed=12\\n\nA: bConfigurationValue=1\\n\nA: bNumConfigurations=1\\n\n" +
-        "H: descriptors=" + DescriptorsHex(product) + "\n";
+        "H: descriptors=" + DescriptorsHex(product, type == Endpoints::Bulk ? 2 : 3) + "\n";
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(testbed, description.c_str(), &error)) {
         g_clear_error(&error);
@@ -515,9 +479,19 @@ void EmulatedBus::UnplugDuringReply(EmulatedInstrument* instrument, uint32_t n) 
     instrument->unplugDuringReply = n;
 }
 
+void EmulatedBus::SetBusy(EmulatedInstrument* instrument, bool busy) {
+    std::lock_guard<std::mutex> guard(busLock);
+    instrument->busy = busy;
+}
+
 std::vector<UsbRequest> EmulatedBus::Requests(EmulatedInstrument* instrument) {
     std::lock_guard<std::mutex> guard(busLock);
     return instrument->requests;
+}
+
+std::vector<uint8_t> EmulatedBus::TransferTypes(EmulatedInstrument* instrument) {
+    std::lock_guard<std::mutex> guard(busLock);
+    return instrument->transferTypes;
 }
 
 int EmulatedBus::OpenClients(EmulatedInstrument* instrument) {

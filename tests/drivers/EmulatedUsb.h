@@ -23,8 +23,11 @@ public:
     // of the program.
     static void Shutdown();
 
-    // Plugs in an instrument with the given product id (vendor 04d8).
-    EmulatedInstrument* Plug(uint16_t product = 0x000C);
+    enum class Endpoints { Bulk, Interrupt };
+
+    // Plugs in an instrument with the given product id (vendor 04d8) whose
+    // endpoint 1 is of the given type.
+    EmulatedInstrument* Plug(uint16_t product = 0x000C, Endpoints type = Endpoints::Bulk);
     // Pulls it out: its node and sysfs entry go and libusb hears of it.
     void Unplug(EmulatedInstrument* instrument);
     void UnplugAll();
@@ -40,7 +43,11 @@ public:
     // The instrument goes away while the reply to request number `n` (from 1)
     // is being read: the read in flight ends as on a real unplug.
     void UnplugDuringReply(EmulatedInstrument* instrument, uint32_t n);
+    // Interface 0 held by some other program: claims fail with EBUSY.
+    void SetBusy(EmulatedInstrument* instrument, bool busy);
     std::vector<UsbRequest> Requests(EmulatedInstrument* instrument);
+    // The type (USBDEVFS_URB_TYPE_*) of every transfer the driver submitted.
+    std::vector<uint8_t> TransferTypes(EmulatedInstrument* instrument);
     // Opened device nodes not yet closed, and whether interface 0 is claimed.
     // A close reaches the emulation a moment after the driver made it, so
     // WaitUntilClosed waits (at most a few seconds) for the count to reach 0.

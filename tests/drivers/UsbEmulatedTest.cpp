@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -128,34 +131,68 @@ TEST_F(UsbEmulatedTest, CountsOnlyInstrumentsOfTheSelector) {
     }
 }
 
-TEST_F(UsbEmulatedTest, PingOverBothPipes) {
+TEST_F(UsbEmulatedTest, PingOverBothPipesOfEitherEndpointType) {
+    struct Case {
+        const char* what;
+        EmulatedBus::Endpoints endpoints;
+        uint8_t transferType;
+    };
+    const Case cases[] = {
+        {"bulk endpoints", EmulatedBus::Endpoints::Bulk, USBDEVFS_URB_TYPE_BULK},
+        {"interrupt endpoints", EmulatedBus::Endpoints::Interrupt, USBDEVFS_URB_TYPE_INTERRUPT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedInstrument* instrument = bus->Plug(0x000C, c.endpoints);
+        ASSERT_NE(instrument, nullptr);
+        bool pipesOpen = false;
+        bool claimed = false;
+        const bool done = Connect([&](TFix64& link) {
+            pipesOpen = link.inPipes[0] != nullptr && link.outPipes[0] != nullptr &&
+                        link.inPipe != link.outPipe;
+            claimed = bus->Claimed(instrument);
+            link.Ping();
+        });
+        EXPECT_TRUE(done) << error;
+        EXPECT_TRUE(pipesOpen);
+        EXPECT_TRUE(claimed);
+        EXPECT_TRUE(status.texts.isEmpty());
+
+        const std::vector<UsbRequest> requests = bus->Requests(instrument);
+        ASSERT_EQ(requests.size(), 1u);
+        UsbRequest presence{};
+        presence[0] = 0xA5;
+        presence[1] = 0xFF;
+        presence[2] = 0xFE;
+        presence[3] = 0x04;
+        presence[63] = 0x56;
+        EXPECT_EQ(requests[0], presence);
+        // The reply reached the link whole: the instrument's echo with its CRC.
+        EXPECT_EQ(device.rx[3], CmdPing);
+        EXPECT_EQ(device.rx[63], TFix64::FrameCrc(device.rx));
+        // Every transfer, the drain at the close included, used the
+        // endpoints' own type.
+        for (const uint8_t type : bus->TransferTypes(instrument))
+            EXPECT_EQ(type, c.transferType);
+        ExpectNothingOpen(instrument);
+        bus->UnplugAll();
+    }
+}
+
+TEST_F(UsbEmulatedTest, InterfaceHeldElsewhereOpensNothing) {
     EmulatedInstrument* instrument = bus->Plug();
     ASSERT_NE(instrument, nullptr);
-    bool pipesOpen = false;
-    bool claimed = false;
-    const bool done = Connect([&](TFix64& link) {
-        pipesOpen = link.inPipes[0] != nullptr && link.outPipes[0] != nullptr &&
-                    link.inPipe != link.outPipe;
-        claimed = bus->Claimed(instrument);
-        link.Ping();
-    });
-    EXPECT_TRUE(done) << error;
-    EXPECT_TRUE(pipesOpen);
-    EXPECT_TRUE(claimed);
-    EXPECT_TRUE(status.texts.isEmpty());
+    bus->SetBusy(instrument, true);
+    EXPECT_FALSE(Connect([](TFix64& link) { link.Ping(); }));
+    EXPECT_EQ(counted, 1u);
+    EXPECT_EQ(error, "Device not reply");
+    EXPECT_EQ(status.texts, QStringList{"Device is not responding!"});
+    EXPECT_TRUE(bus->Requests(instrument).empty());
+    ExpectNothingOpen(instrument);
 
-    const std::vector<UsbRequest> requests = bus->Requests(instrument);
-    ASSERT_EQ(requests.size(), 1u);
-    UsbRequest presence{};
-    presence[0] = 0xA5;
-    presence[1] = 0xFF;
-    presence[2] = 0xFE;
-    presence[3] = 0x04;
-    presence[63] = 0x56;
-    EXPECT_EQ(requests[0], presence);
-    // The reply reached the link whole: the instrument's echo with its CRC.
-    EXPECT_EQ(device.rx[3], CmdPing);
-    EXPECT_EQ(device.rx[63], TFix64::FrameCrc(device.rx));
+    // Once the other program lets go, the instrument answers.
+    bus->SetBusy(instrument, false);
+    EXPECT_TRUE(Connect([](TFix64& link) { link.Ping(); })) << error;
     ExpectNothingOpen(instrument);
 }
 
