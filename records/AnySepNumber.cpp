@@ -2,6 +2,7 @@
 
 #include "data/ParseNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -14,11 +15,17 @@ bool IsDigit(QChar c) {
 // Decimal exponent of the leading digit beyond which a value certainly
 // exceeds the largest double, and below which it certainly rounds to zero.
 constexpr long long Overflow = 309;
+
+bool IsPlainSeparator(QChar c) {
+    return c == QLatin1Char('.') || c == QLatin1Char(',');
+}
 constexpr long long Underflow = -400;
 
 // The grammar of ConvertNumber in data/ParseNumber, converted to a double
-// rounded once from the decimal digits.
-bool ConvertDouble(QStringView text, QStringView separator, double& result) {
+// rounded once from the decimal digits. With `anySeparator`, "." and ","
+// both stand for the separator, which is what converting the text with every
+// "." made "," (or every "," made ".") amounts to.
+bool ConvertDouble(QStringView text, QStringView separator, bool anySeparator, double& result) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text[i] == QLatin1Char(' '))
@@ -33,9 +40,14 @@ bool ConvertDouble(QStringView text, QStringView separator, double& result) {
         digits.push_back(char(text[i++].unicode()));
     const long long integerDigits = static_cast<long long>(digits.size());
     bool hasSeparator = false;
-    if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
+    if (anySeparator && i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(','))) {
+        hasSeparator = true;
+        ++i;
+    } else if (!anySeparator && !separator.isEmpty() && text.sliced(i).startsWith(separator)) {
         hasSeparator = true;
         i += separator.size();
+    }
+    if (hasSeparator) {
         while (i < n && IsDigit(text[i]))
             digits.push_back(char(text[i++].unicode()));
     }
@@ -99,15 +111,25 @@ bool ConvertDouble(QStringView text, QStringView separator, double& result) {
 double StrToFloatAnySep(const QString& text, bool& ok) {
     ok = true;
     double value = 0.0;
-    if (ConvertDouble(text, LocaleDecimalSeparator(), value))
-        return value;
-    QString copy = text;
-    copy.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (ConvertDouble(copy, u",", value))
-        return value;
-    copy.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (ConvertDouble(copy, u".", value))
-        return value;
+    // Most texts of the table that are no number (dates aside) hold a
+    // character no attempt accepts: those fail without the three attempts.
+    const bool possible = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return IsDigit(c) || c == QLatin1Char(' ') || c == QLatin1Char('.') ||
+               c == QLatin1Char(',') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+               c == QLatin1Char('e') || c == QLatin1Char('E');
+    });
+    if (possible) {
+        // The locale's separator, then "." or "," (the second and third
+        // attempts accept the same texts with the same values).
+        if (ConvertDouble(text, LocaleDecimalSeparator(), false, value) ||
+            ConvertDouble(text, {}, true, value))
+            return value;
+    } else if (const QString separator = LocaleDecimalSeparator();
+               separator.size() != 1 || !IsPlainSeparator(separator.front())) {
+        // A locale with a separator of its own may still accept the text.
+        if (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value))
+            return value;
+    }
     ok = false;
     return 0.0;
 }

@@ -195,6 +195,7 @@ bool ExportGridXls(const QAbstractItemModel& grid, const QString& fileName, QStr
     XlsWriter workbook(3);
     const int rows = grid.rowCount();
     const int columns = grid.columnCount();
+    workbook.Reserve(0, std::size_t(rows) * std::size_t(columns));
     if (rows > XlsWriter::MaxRows || columns > XlsWriter::MaxColumns) {
         if (error)
             *error = QStringLiteral("The table has more rows or columns than the workbook holds");

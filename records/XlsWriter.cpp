@@ -92,12 +92,15 @@ bool IsLatin1(const QString& text) {
 // The characters of `text` from `from`, `count` of them, one byte each when
 // `wide` is false, else UTF-16LE.
 void AppendChars(Bytes& b, const QString& text, qsizetype from, qsizetype count, bool wide) {
-    const QChar* chars = text.constData() + from;
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData()) + from;
+    std::string& out = b.out;
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(count) * (wide ? 2 : 1));
+    char* to = out.data() + at;
     for (qsizetype i = 0; i < count; ++i) {
+        *to++ = static_cast<char>(chars[i] & 0xFF);
         if (wide)
-            b.U16(chars[i].unicode());
-        else
-            b.U8(chars[i].unicode());
+            *to++ = static_cast<char>(chars[i] >> 8);
     }
 }
 
@@ -260,6 +263,11 @@ XlsWriter::XlsWriter(int sheetCount) {
         sheets.push_back({QStringLiteral("Sheet%1").arg(i + 1), {}});
 }
 
+void XlsWriter::Reserve(int sheet, std::size_t cells) {
+    if (sheet >= 0 && sheet < SheetCount())
+        sheets[std::size_t(sheet)].cells.reserve(cells);
+}
+
 bool XlsWriter::Valid(int sheet, int row, int column) const {
     return sheet >= 0 && sheet < SheetCount() && row >= 0 && row < MaxRows && column >= 0 &&
            column < MaxColumns;
@@ -291,36 +299,47 @@ bool XlsWriter::SetText(int sheet, int row, int column, const QString& text) {
     return true;
 }
 
-QByteArray XlsWriter::WorkbookStream() const {
+std::string XlsWriter::Stream() const {
     // Each sheet's cells in row and column order, the last one set winning.
-    std::vector<std::vector<Cell>> sorted;
+    // Cells set in that order already (as the exports do) are used as they
+    // are.
+    const auto before = [](const Cell& a, const Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    std::vector<std::vector<Cell>> reordered(sheets.size());
+    std::vector<const std::vector<Cell>*> sorted;
     uint32_t total = 0;
-    for (const Sheet& sheet : sheets) {
-        std::vector<Cell> cells = sheet.cells;
-        const auto before = [](const Cell& a, const Cell& b) {
-            return a.row != b.row ? a.row < b.row : a.column < b.column;
-        };
-        if (!std::is_sorted(cells.begin(), cells.end(), before))
-            std::stable_sort(cells.begin(), cells.end(), before);
-        std::vector<Cell> unique;
-        unique.reserve(cells.size());
-        for (const Cell& cell : cells) {
-            if (!unique.empty() && unique.back().row == cell.row &&
-                unique.back().column == cell.column)
-                unique.back() = cell;
-            else
-                unique.push_back(cell);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const std::vector<Cell>& cells = sheets[s].cells;
+        const bool inOrder =
+            std::adjacent_find(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
+                return !before(a, b);
+            }) == cells.end();
+        if (inOrder) {
+            sorted.push_back(&cells);
+        } else {
+            std::vector<Cell> copy = cells;
+            std::stable_sort(copy.begin(), copy.end(), before);
+            std::vector<Cell>& unique = reordered[s];
+            unique.reserve(copy.size());
+            for (const Cell& cell : copy) {
+                if (!unique.empty() && unique.back().row == cell.row &&
+                    unique.back().column == cell.column)
+                    unique.back() = cell;
+                else
+                    unique.push_back(cell);
+            }
+            sorted.push_back(&unique);
         }
-        for (const Cell& cell : unique)
+        for (const Cell& cell : *sorted.back())
             total += cell.text ? 1 : 0;
-        sorted.push_back(std::move(unique));
     }
 
     std::string out;
     out.reserve(4096 + std::size_t(strings.size()) * 16 + [&] {
         std::size_t n = 0;
-        for (const auto& cells : sorted)
-            n += cells.size() * 18;
+        for (const auto* cells : sorted)
+            n += cells->size() * 18;
         return n;
     }());
     RecordWriter w(out);
@@ -384,7 +403,7 @@ QByteArray XlsWriter::WorkbookStream() const {
         const uint32_t position = static_cast<uint32_t>(out.size());
         for (int i = 0; i < 4; ++i)
             out[sheetPositionAt[s] + std::size_t(i)] = static_cast<char>(position >> (8 * i));
-        const std::vector<Cell>& cells = sorted[s];
+        const std::vector<Cell>& cells = *sorted[s];
 
         WriteBof(w, 0x0010);
         w.Simple(CalcMode, {1});
@@ -416,20 +435,30 @@ QByteArray XlsWriter::WorkbookStream() const {
         w.End();
 
         for (const Cell& cell : cells) {
+            // The cell records are most of the file: each is put together
+            // whole and appended at once.
+            unsigned char record[18];
+            const auto put16 = [&](int at, unsigned v) {
+                record[at] = static_cast<unsigned char>(v & 0xFF);
+                record[at + 1] = static_cast<unsigned char>(v >> 8);
+            };
+            put16(4, cell.row);
+            put16(6, cell.column);
+            put16(8, CellXf);
             if (cell.text) {
-                w.b.U16(LabelSst);
-                w.b.U16(10);
-                w.b.U16(cell.row);
-                w.b.U16(cell.column);
-                w.b.U16(CellXf);
-                w.b.U32(cell.sst);
+                put16(0, LabelSst);
+                put16(2, 10);
+                put16(10, cell.sst & 0xFFFF);
+                put16(12, cell.sst >> 16);
+                out.append(reinterpret_cast<const char*>(record), 14);
             } else {
-                w.b.U16(Number);
-                w.b.U16(14);
-                w.b.U16(cell.row);
-                w.b.U16(cell.column);
-                w.b.U16(CellXf);
-                w.b.F64(cell.number);
+                uint64_t bits;
+                std::memcpy(&bits, &cell.number, sizeof bits);
+                put16(0, Number);
+                put16(2, 14);
+                for (int i = 0; i < 8; ++i)
+                    record[10 + i] = static_cast<unsigned char>(bits >> (8 * i));
+                out.append(reinterpret_cast<const char*>(record), 18);
             }
         }
 
@@ -446,7 +475,12 @@ QByteArray XlsWriter::WorkbookStream() const {
         w.End();
         w.Simple(Eof, {});
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
+}
+
+QByteArray XlsWriter::WorkbookStream() const {
+    const std::string stream = Stream();
+    return QByteArray(stream.data(), qsizetype(stream.size()));
 }
 
 QByteArray XlsWriter::FileBytes() const {
@@ -454,7 +488,10 @@ QByteArray XlsWriter::FileBytes() const {
 }
 
 bool XlsWriter::Save(const QString& fileName, QString* error) const {
-    const QByteArray bytes = FileBytes();
+    const std::string stream = Stream();
+    const CompoundParts parts = CompoundLayout(stream.size());
+    const std::string padding(parts.padding, '\0');
+
     // Unbuffered, so that a short write (a full disk, a size limit) shows in
     // write()'s count instead of being lost in a final flush.
     QSaveFile file(fileName);
@@ -463,17 +500,22 @@ bool XlsWriter::Save(const QString& fileName, QString* error) const {
             *error = file.errorString();
         return false;
     }
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            file.commit();
-            return false;
+    const auto writeAll = [&](const std::string& bytes) {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const qint64 n = file.write(bytes.data() + written, qint64(bytes.size() - written));
+            if (n <= 0)
+                return false;
+            written += std::size_t(n);
         }
-        written += n;
+        return true;
+    };
+    if (!writeAll(parts.head) || !writeAll(stream) || !writeAll(padding) || !writeAll(parts.tail)) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return false;
     }
     if (!file.commit()) {
         if (error)
@@ -527,9 +569,9 @@ void EmptyEntry(Bytes& b) {
 
 } // namespace
 
-QByteArray CompoundFile(const QByteArray& streamIn) {
+CompoundParts CompoundLayout(std::size_t streamLength) {
     const uint32_t streamSize =
-        std::max<uint32_t>(static_cast<uint32_t>(streamIn.size()), MiniStreamCutoff);
+        std::max<uint32_t>(static_cast<uint32_t>(streamLength), MiniStreamCutoff);
     const uint32_t streamSectors = (streamSize + SectorSize - 1) / SectorSize;
     const uint32_t directorySectors = 1;
 
@@ -555,9 +597,8 @@ QByteArray CompoundFile(const QByteArray& streamIn) {
     const uint32_t difatStart = fatStart + fatSectors;
     const uint32_t totalSectors = difatStart + difatSectors;
 
-    std::string out;
-    out.reserve(std::size_t(SectorSize) * (totalSectors + 1));
-    Bytes b(out);
+    CompoundParts parts;
+    Bytes b(parts.head);
 
     // Header.
     static const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -581,15 +622,16 @@ QByteArray CompoundFile(const QByteArray& streamIn) {
     for (uint32_t i = 0; i < HeaderDifatEntries; ++i)
         b.U32(i < fatSectors ? fatStart + i : FreeSector);
 
-    // The stream, padded to whole sectors.
-    b.Raw(streamIn.constData(), std::size_t(streamIn.size()));
-    b.Zeros(std::size_t(streamSectors) * SectorSize - std::size_t(streamIn.size()));
+    // The stream follows, padded to whole sectors.
+    parts.padding = std::size_t(streamSectors) * SectorSize - streamLength;
 
+    parts.tail.reserve(std::size_t(SectorSize) * (totalSectors - streamSectors));
+    Bytes t(parts.tail);
     // Directory: the root, the workbook stream, two empty entries.
-    DirectoryEntry(b, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    DirectoryEntry(b, QStringLiteral("Workbook"), 2, NoStream, 0, streamSize);
-    EmptyEntry(b);
-    EmptyEntry(b);
+    DirectoryEntry(t, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
+    DirectoryEntry(t, QStringLiteral("Workbook"), 2, NoStream, 0, streamSize);
+    EmptyEntry(t);
+    EmptyEntry(t);
 
     // FAT.
     for (uint32_t i = 0; i < fatSectors * EntriesPerSector; ++i) {
@@ -602,7 +644,7 @@ QByteArray CompoundFile(const QByteArray& streamIn) {
             entry = FatSector;
         else if (i < totalSectors)
             entry = DifatSector;
-        b.U32(entry);
+        t.U32(entry);
     }
 
     // DIFAT sectors: the FAT sectors past the header's 109, then the next
@@ -610,9 +652,21 @@ QByteArray CompoundFile(const QByteArray& streamIn) {
     for (uint32_t d = 0; d < difatSectors; ++d) {
         for (uint32_t k = 0; k < EntriesPerSector - 1; ++k) {
             const uint32_t fat = HeaderDifatEntries + d * (EntriesPerSector - 1) + k;
-            b.U32(fat < fatSectors ? fatStart + fat : FreeSector);
+            t.U32(fat < fatSectors ? fatStart + fat : FreeSector);
         }
-        b.U32(d + 1 < difatSectors ? difatStart + d + 1 : EndOfChain);
+        t.U32(d + 1 < difatSectors ? difatStart + d + 1 : EndOfChain);
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return parts;
+}
+
+QByteArray CompoundFile(const QByteArray& stream) {
+    const CompoundParts parts = CompoundLayout(std::size_t(stream.size()));
+    QByteArray file;
+    file.reserve(qsizetype(parts.head.size() + std::size_t(stream.size()) + parts.padding +
+                           parts.tail.size()));
+    file.append(parts.head.data(), qsizetype(parts.head.size()));
+    file.append(stream);
+    file.append(qsizetype(parts.padding), '\0');
+    file.append(parts.tail.data(), qsizetype(parts.tail.size()));
+    return file;
 }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class XlsWriter {
@@ -22,6 +24,10 @@ public:
     explicit XlsWriter(int sheetCount = 3);
 
     int SheetCount() const { return static_cast<int>(sheets.size()); }
+
+    // Makes room for `cells` cells on `sheet`, so a large workbook fills
+    // without regrowing.
+    void Reserve(int sheet, std::size_t cells);
 
     // Sets the cell at 0-based `row` and `column` of 0-based `sheet`,
     // replacing what it held. False, and nothing set, outside the sheets or
@@ -54,6 +60,7 @@ private:
     };
 
     bool Valid(int sheet, int row, int column) const;
+    std::string Stream() const;
 
     std::vector<Sheet> sheets;
     // The shared string table: each distinct text once, in order of first use.
@@ -67,3 +74,13 @@ private:
 // sectors. A stream shorter than 4096 bytes is padded with zeros to that size
 // so it never goes to the mini stream.
 QByteArray CompoundFile(const QByteArray& stream);
+
+// The compound file around a stream of `streamLength` bytes, in the order
+// written: the header, the stream, `padding` zeros to its last sector's end,
+// then the directory, the FAT and the DIFAT.
+struct CompoundParts {
+    std::string head;
+    std::size_t padding = 0;
+    std::string tail;
+};
+CompoundParts CompoundLayout(std::size_t streamLength);
