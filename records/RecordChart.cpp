@@ -1,0 +1,173 @@
+#include "records/RecordChart.h"
+
+#include <QChart>
+#include <QFont>
+#include <QImage>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QImage MarkerImage(RecordChart::Marker marker, const QColor& fill, int size) {
+    // Drawn at four times the size so it stays sharp when scaled.
+    const int s = size * 4;
+    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(fill);
+    if (marker == RecordChart::Marker::Square)
+        painter.drawRect(QRectF(1, 1, s - 2, s - 2));
+    else
+        painter.drawEllipse(QRectF(1, 1, s - 2, s - 2));
+    return image;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten, at least 1, that gives at
+// most about ten ticks over `span`.
+double BottomTickStep(double span) {
+    const double raw = std::max(1.0, span / 10.0);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10.0 * power;
+}
+
+} // namespace
+
+QString PlainTextMarkup(const QString& text) {
+    // Escaped, and every blank kept (markup would run blanks together).
+    return text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+}
+
+QList<QPointF> PointsToDraw(const QList<QPointF>& all, double xMin, double xMax, int columns) {
+    const auto byX = [](const QPointF& p, double x) { return p.x() < x; };
+    qsizetype first = std::lower_bound(all.begin(), all.end(), xMin, byX) - all.begin();
+    qsizetype last = std::upper_bound(all.begin(), all.end(), xMax,
+                                      [](double x, const QPointF& p) { return x < p.x(); }) -
+                     all.begin();
+    // One more on each side, so the line leaves the plot at its edges.
+    first = std::max<qsizetype>(0, first - 1);
+    last = std::min<qsizetype>(all.size(), last + 1);
+    columns = std::max(1, columns);
+    if (last - first <= 4 * static_cast<qsizetype>(columns) || !(xMax > xMin))
+        return all.mid(first, last - first);
+
+    QList<QPointF> shown;
+    shown.reserve(4 * columns + 2);
+    const double scale = columns / (xMax - xMin);
+    qsizetype i = first;
+    if (all[i].x() < xMin)
+        shown.append(all[i++]);
+    const qsizetype end = last < all.size() && all[last - 1].x() > xMax ? last - 1 : last;
+    while (i < end) {
+        const auto column = static_cast<long long>(std::floor((all[i].x() - xMin) * scale));
+        qsizetype low = i, high = i;
+        qsizetype j = i + 1;
+        for (; j < end && static_cast<long long>(std::floor((all[j].x() - xMin) * scale)) == column;
+             ++j) {
+            if (all[j].y() < all[low].y())
+                low = j;
+            if (all[j].y() > all[high].y())
+                high = j;
+        }
+        shown.append(all[std::min(low, high)]);
+        if (low != high)
+            shown.append(all[std::max(low, high)]);
+        i = j;
+    }
+    if (end < last)
+        shown.append(all[end]);
+    return shown;
+}
+
+RecordChart::RecordChart(Marker marker, const QColor& fill, int markerSize, QWidget* parent)
+    : QChartView(parent) {
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(15);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+
+    series = new QLineSeries;
+    series->setColor(Qt::black);
+    series->setPointsVisible(true);
+    series->setMarkerSize(markerSize);
+    series->setLightMarker(MarkerImage(marker, fill, markerSize));
+    chart->addSeries(series);
+
+    axisX = new QValueAxis;
+    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    axisX->setTickType(QValueAxis::TicksDynamic);
+    axisX->setTickAnchor(0.0);
+    axisY = new QValueAxis;
+    QFont axisTitleFont = axisY->titleFont();
+    axisTitleFont.setBold(true);
+    axisY->setTitleFont(axisTitleFont);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing, false);
+
+    // The title and ranges of the empty chart, until a record is shown.
+    SetTitleText(QStringLiteral("TChart"));
+    SetRanges(-0.5, 0.5, 0.0, 1000.0);
+
+    connect(axisX, &QValueAxis::rangeChanged, this, [this] { UpdateSeries(); });
+}
+
+void RecordChart::SetTitleText(const QString& text) {
+    title = text;
+    chart()->setTitle(PlainTextMarkup(text));
+}
+
+void RecordChart::SetLeftAxisTitle(const QString& text) {
+    leftTitle = text;
+    axisY->setTitleText(PlainTextMarkup(text));
+}
+
+void RecordChart::SetPoints(QList<QPointF> all) {
+    points = std::move(all);
+    UpdateSeries();
+}
+
+void RecordChart::SetRanges(double xMin, double xMax, double yMin, double yMax) {
+    holdUpdates = true;
+    axisY->setRange(yMin, yMax);
+    axisX->setRange(xMin, xMax);
+    holdUpdates = false;
+    UpdateSeries();
+}
+
+void RecordChart::ZoomPercent(double percent) {
+    chart()->zoom(percent / 100.0);
+}
+
+void RecordChart::UndoZoom() {
+    chart()->zoomReset();
+}
+
+void RecordChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    UpdateSeries();
+}
+
+void RecordChart::UpdateSeries() {
+    if (holdUpdates)
+        return;
+    const double xMin = axisX->min();
+    const double xMax = axisX->max();
+    axisX->setTickInterval(BottomTickStep(xMax - xMin));
+    const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
+    series->replace(PointsToDraw(points, xMin, xMax, std::max(columns, 200)));
+}

@@ -1,0 +1,123 @@
+#include "records/RecordFile.h"
+
+#include "data/Xml.h"
+#include "platform/Paths.h"
+
+#include <vector>
+
+namespace {
+
+constexpr QStringView RecordTag = u"Record";
+constexpr QStringView ItemsTag = u"Items";
+constexpr QStringView ItemTag = u"Item";
+constexpr QStringView DeviceTag = u"Device";
+constexpr QStringView VersionTag = u"Version";
+constexpr QStringView DescriptionTag = u"Description";
+constexpr QStringView ManufacturerTag = u"Valve_Manufacturer";
+constexpr QStringView TypeTag = u"Valve_Type";
+constexpr QStringView PresettingTag = u"Presetting";
+constexpr QStringView MediumTag = u"Medium_Index";
+constexpr QStringView ConcentrationTag = u"Concentration";
+// The element name the writer has always used, letter for letter; the reader
+// also takes the correct spelling.
+constexpr QStringView TemperatureTag = u"Tempearature";
+constexpr QStringView TemperatureTagCorrect = u"Temperature";
+constexpr QStringView DateTag = u"Date";
+constexpr QStringView TimeTag = u"Time";
+constexpr QStringView PressureTag = u"Pressure";
+constexpr QStringView FlowTag = u"Flow";
+
+// Reads header elements at depth 1 and samples at depth 3; throws
+// ConversionError for a whole-number field that is none.
+void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samples) {
+    while (xml.ReadElement() > 0) {
+        if (xml.depth == 1) {
+            xml.GetString(DescriptionTag, header.description);
+            xml.GetString(ManufacturerTag, header.valveManufacturer);
+            xml.GetString(TypeTag, header.valveType);
+            xml.GetString(PresettingTag, header.presetting);
+            xml.GetInt(MediumTag, header.mediumIndex);
+            xml.GetInt(ConcentrationTag, header.concentration);
+            xml.GetInt(TemperatureTag, header.temperature);
+            xml.GetInt(TemperatureTagCorrect, header.temperature);
+        } else if (xml.depth == 3) {
+            if (xml.tag == ItemTag) {
+                samples.emplace_back();
+                if (static_cast<int>(samples.size()) >= RecordFileSampleLimit)
+                    return;
+            } else if (!samples.empty()) {
+                TZaznamData& sample = samples.back();
+                xml.GetString(DateTag, sample.date);
+                xml.GetString(TimeTag, sample.time);
+                xml.GetString(PressureTag, sample.pressure);
+                xml.GetString(FlowTag, sample.flow);
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool WriteRecordFile(const QString& fileName, const RecordTables& tables) {
+    CXmlSave& xml = XmlSave;
+    if (!xml.Open(fileName))
+        return false;
+    const TZaznam& r = tables.CurrentRecord;
+    xml.WriteHeader();
+    xml.BeginElement(RecordTag);
+    xml.WriteString(DeviceTag, u"K740");
+    xml.WriteString(VersionTag, FileVersionString());
+    xml.WriteString(DescriptionTag, r.description);
+    xml.WriteString(ManufacturerTag, r.valveManufacturer);
+    xml.WriteString(TypeTag, r.valveType);
+    xml.WriteString(PresettingTag, r.presetting);
+    xml.WriteInt(MediumTag, r.mediumIndex);
+    xml.WriteInt(ConcentrationTag, r.concentration);
+    xml.WriteInt(TemperatureTag, r.temperature);
+    xml.BeginElement(ItemsTag);
+    for (int i = 0; i < tables.SampleCount && i < SampleTableCapacity; ++i) {
+        const TZaznamData& s = tables.SampleTable[i];
+        if (s.recordIndex != tables.SelectedRecord)
+            continue;
+        xml.BeginElement(ItemTag);
+        xml.WriteString(DateTag, s.date);
+        xml.WriteString(TimeTag, s.time);
+        xml.WriteString(PressureTag, s.pressure);
+        xml.WriteString(FlowTag, s.flow);
+        xml.EndElement(ItemTag);
+    }
+    xml.EndElement(ItemsTag);
+    xml.EndElement(RecordTag);
+    return xml.Close();
+}
+
+bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* error) {
+    CXmlLoad xml;
+    if (!xml.Open(fileName))
+        return false;
+    if (!xml.CheckHeader()) {
+        xml.Close();
+        return false;
+    }
+    TZaznam header;
+    std::vector<TZaznamData> samples;
+    try {
+        ReadElements(xml, header, samples);
+    } catch (const ConversionError& conversion) {
+        xml.Close();
+        if (error)
+            *error = conversion.Text();
+        return false;
+    }
+    xml.Close();
+
+    const int count = static_cast<int>(samples.size());
+    for (int i = 0; i < count; ++i) {
+        samples[i].recordIndex = 0;
+        tables.SampleTable[i] = std::move(samples[i]);
+    }
+    tables.SampleCount = count;
+    tables.SelectedRecord = 0;
+    tables.CurrentRecord = std::move(header);
+    return true;
+}

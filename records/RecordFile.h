@@ -1,0 +1,27 @@
+#pragma once
+// The record file (".r740"): one record, its header and its samples, as the
+// texts the tables hold, in the tag-per-line XML of the project file.
+#include "records/RecordLog.h"
+
+#include <QString>
+
+// The most samples a record file gives; the reading ends when the Item that
+// would be the 50000th has begun (its texts stay empty).
+constexpr int RecordFileSampleLimit = 50000;
+
+// Writes CurrentRecord of `tables` and the samples of its SelectedRecord, in
+// table order, whole or not at all. False when the file cannot be written;
+// an earlier file of that name is then left as it was.
+bool WriteRecordFile(const QString& fileName, const RecordTables& tables);
+
+// Reads a record file into `tables`: its header becomes CurrentRecord (a
+// field the file lacks is empty or 0), its samples the first SampleCount
+// entries of SampleTable with recordIndex 0, and SelectedRecord 0. RecordTable
+// and RecordCount stay as they are. Header elements are taken at depth 1,
+// sample elements at depth 3, by exact name; others are ignored. The
+// presetting is kept as the text stored.
+//
+// False, with `tables` unchanged, when the file cannot be opened, its first
+// line lacks "xml", or a whole-number field is no whole number; `error` then
+// holds the conversion error's text, if any.
+bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* error = nullptr);
