@@ -16,6 +16,10 @@ char16_t FromDeviceChar(uint8_t b);
 uint8_t ToDeviceCharGroup(char16_t c, TextGroup group);
 char16_t FromDeviceCharGroup(uint8_t b, TextGroup group);
 
+// The length of the instrument's text fields: project, branch and valve
+// names and the last-change stamp.
+constexpr int DeviceTextLength = 16;
+
 // Fills all n bytes of the field: the text's first n characters, then zeros.
 void ToDeviceText(const QString& text, uint8_t* field, int n);
 // The characters up to the first zero byte, or all n when there is none.

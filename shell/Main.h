@@ -5,6 +5,7 @@
 // the program's working state: the project's file name and flags, the current
 // branch, the display units, the print margins, the instrument slot of the
 // project and the last firmware number seen.
+#include "data/BranchEdit.h"
 #include "data/ValveDatabase.h"
 #include "link/StatusSink.h"
 #include "platform/Dialogs.h"
@@ -298,6 +299,8 @@ private:
     void ActivatePage(QWidget* page);
     // A failed check of an Ok button: focus on the control, the message box.
     void RefuseField(QWidget* control, const QString& message);
+    // The control of an edit page that holds `field`.
+    QWidget* BranchFieldControl(EditField field) const;
     QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
     QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text);
     QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action);

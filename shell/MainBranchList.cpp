@@ -4,6 +4,7 @@
 // moving take effect at once, mark the project modified and stamp its date.
 #include "shell/Main.h"
 
+#include "data/BranchEdit.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
 
@@ -13,19 +14,13 @@
 #include <algorithm>
 
 void TMainF::actAddBranchExecute() {
-    ProjectHeader& header = CurrentProject.header;
-    if (header.branchCount >= MaxBranches) {
+    const int added = InsertBranchAfter(CurrentBranch);
+    if (added < 0) {
         ShowBox(TranslateCStr(QStringLiteral("Cannot add branch (maximum 60 branches)")),
                 TranslateCStr(QStringLiteral("Error")));
         return;
     }
-    const int n = ++header.branchCount;
-    // The branches after the current one move up one slot; the first copy
-    // moves the slot just past the old list, which never holds a branch.
-    for (int j = n; j >= CurrentBranch + 2; --j)
-        CurrentProject.branches[j] = CurrentProject.branches[j - 1];
-    CurrentBranch = n == 1 ? 0 : CurrentBranch + 1;
-    InitBranch(CurrentBranch);
+    CurrentBranch = added;
     IsModified = true;
 
     // The new branch is in the list while its edit is pending: Ok keeps it,
@@ -48,9 +43,7 @@ void TMainF::actDeleteBranchExecute() {
     if (AskYes(TranslateCStr(QStringLiteral("Do you agree?")),
                TranslateCStr(QStringLiteral("Delete the branch")))) {
         SetStatus(Translate(QStringLiteral("Deleting the branch...")));
-        for (int j = CurrentBranch; j < header.branchCount; ++j)
-            CurrentProject.branches[j] = CurrentProject.branches[j + 1];
-        --header.branchCount;
+        DeleteBranch(CurrentBranch);
         IsModified = true;
         StampProjectDate();
         RebuildTree();
@@ -70,10 +63,7 @@ void TMainF::actMoveBranchUpExecute() {
         return;
     }
     SetStatus(Translate(QStringLiteral("Moving branch up")));
-    BranchRecord* branches = CurrentProject.branches;
-    CurrentProject.swapBranch = branches[CurrentBranch];
-    branches[CurrentBranch] = branches[CurrentBranch - 1];
-    branches[CurrentBranch - 1] = CurrentProject.swapBranch;
+    SwapBranches(CurrentBranch, CurrentBranch - 1);
     --CurrentBranch;
     IsModified = true;
     StampProjectDate();
@@ -86,10 +76,7 @@ void TMainF::actMoveBranchDownExecute() {
         return;
     }
     SetStatus(Translate(QStringLiteral("Moving branch down")));
-    BranchRecord* branches = CurrentProject.branches;
-    CurrentProject.swapBranch = branches[CurrentBranch];
-    branches[CurrentBranch] = branches[CurrentBranch + 1];
-    branches[CurrentBranch + 1] = CurrentProject.swapBranch;
+    SwapBranches(CurrentBranch, CurrentBranch + 1);
     IsModified = true;
     // The state update still sees the old index, so Move down stays enabled
     // until the next one; using it then only reports that it cannot move.

@@ -6,14 +6,14 @@
 // last-change stamp and the click on the Project page's tab strip.
 #include "shell/Main.h"
 
+#include "data/BranchEdit.h"
 #include "data/DeviceText.h"
-#include "data/ParseNumber.h"
+#include "data/EditValues.h"
 #include "data/ProjectImage.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
-#include "shell/EditValues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,10 +29,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr int DeviceTextLength = 16;
 // The height of PageEdit's tab strip, in which a click may offer a branch.
 constexpr int TabStripHeight = 30;
 
@@ -157,12 +157,11 @@ void TMainF::RefuseField(QWidget* control, const QString& message) {
 }
 
 void TMainF::diaOkClick() {
-    if (diaProjectName->text().isEmpty()) {
-        RefuseField(diaProjectName, TranslateCStr(QStringLiteral("Please fill name")));
+    const FieldCheck check = CheckProject({diaProjectName->text()}, CurrentProject.header);
+    if (!check.Passed()) {
+        RefuseField(diaProjectName, TranslateCStr(QString::fromLatin1(check.message)));
         return;
     }
-    // Only the first 16 characters fit the record.
-    ToDeviceText(diaProjectName->text(), CurrentProject.header.name, DeviceTextLength);
     // The stamp replaces whatever was typed into the date edit.
     StampProjectDate();
     RebuildTree();
@@ -179,98 +178,52 @@ void TMainF::diaCancelClick() {
     PrjTree->setFocus();
 }
 
+QWidget* TMainF::BranchFieldControl(EditField field) const {
+    const std::pair<EditField, QWidget*> controls[] = {
+        {EditField::ProjectName, diaProjectName},
+        {EditField::BranchName, diaBranchName},
+        {EditField::Manufacturer, diaBranchManufacturer},
+        {EditField::Type, diaBranchType},
+        {EditField::InitialPressure, diaBranchInitialPressure},
+        {EditField::FinalPressure, diaBranchFinalPressure},
+        {EditField::RequestedFlow, diaBranchRequestedFlow},
+        {EditField::InitialFlow, diaBranchInitialFlow},
+        {EditField::FinalFlow, diaBranchFinalFlow},
+        {EditField::InitialPresetting, diaBranchInitialPresetting},
+        {EditField::FinalPresetting, diaBranchFinalPresetting},
+    };
+    for (const auto& [f, control] : controls)
+        if (f == field)
+            return control;
+    return nullptr;
+}
+
 void TMainF::diaBrOkClick() {
     if (CurrentBranch < 0 || CurrentBranch >= BranchSlots)
         return;
-    BranchRecord& b = CurrentProject.branches[CurrentBranch];
+    BranchEntry entry;
+    entry.name = diaBranchName->text();
+    entry.manufacturer = diaBranchManufacturer->currentIndex();
+    entry.type = diaBranchType->currentIndex();
+    entry.initialPressure = diaBranchInitialPressure->text();
+    entry.finalPressure = diaBranchFinalPressure->text();
+    entry.requestedFlow = diaBranchRequestedFlow->text();
+    entry.initialFlow = diaBranchInitialFlow->text();
+    entry.finalFlow = diaBranchFinalFlow->text();
+    entry.initialPresetting = diaBranchInitialPresetting->text();
+    entry.finalPresetting = diaBranchFinalPresetting->text();
 
     // Each field is stored as soon as its own check has passed; the first
     // check that fails ends the handler with the edit still pending.
-    if (diaBranchName->text().isEmpty()) {
-        RefuseField(diaBranchName, TranslateCStr(QStringLiteral("Please fill name")));
+    const FieldCheck check = CheckBranch(entry, CurrentProject.branches[CurrentBranch]);
+    // Once the valve is chosen, the hints show its range.
+    if (check.Passed() || check.field > EditField::Type)
+        UpdateHints();
+    if (!check.Passed()) {
+        RefuseField(BranchFieldControl(check.field),
+                    TranslateCStr(QString::fromLatin1(check.message)));
         return;
     }
-    ToDeviceText(diaBranchName->text(), b.name, DeviceTextLength);
-
-    // A chosen entry counts, even one whose name is empty.
-    if (diaBranchManufacturer->currentIndex() < 0) {
-        RefuseField(diaBranchManufacturer, TranslateCStr(QStringLiteral("Select manufacturer")));
-        return;
-    }
-    if (diaBranchType->currentIndex() < 0) {
-        RefuseField(diaBranchType, TranslateCStr(QStringLiteral("Select type")));
-        return;
-    }
-    b.valveIndex = static_cast<uint16_t>(SelectValveFromCombos(
-        diaBranchManufacturer->currentIndex(), diaBranchType->currentIndex()));
-    UpdateHints();
-
-    // Typed in the display units, checked and stored in Pa and l/h. The
-    // record is packed, so each field is stored by its own name rather than
-    // through a reference that would assume alignment.
-    using Store = void (*)(BranchRecord&, double);
-    const struct {
-        QLineEdit* edit;
-        Store store;
-    } pressures[] = {{diaBranchInitialPressure,
-                      [](BranchRecord& r, double v) { r.initialPressure = v; }},
-                     {diaBranchFinalPressure,
-                      [](BranchRecord& r, double v) { r.finalPressure = v; }}},
-      flows[] = {{diaBranchRequestedFlow, [](BranchRecord& r, double v) { r.requestedFlow = v; }},
-                 {diaBranchInitialFlow, [](BranchRecord& r, double v) { r.initialFlow = v; }},
-                 {diaBranchFinalFlow, [](BranchRecord& r, double v) { r.finalFlow = v; }}};
-    for (const auto& pressure : pressures) {
-        const double value = TextToPressure(DisplayPressure, pressure.edit->text());
-        if (!PressureValid(DisplayPressure)) {
-            RefuseField(pressure.edit, TranslateCStr(QStringLiteral("Please fill valid pressure")));
-            return;
-        }
-        pressure.store(b, value);
-    }
-    for (const auto& flow : flows) {
-        const double value = TextToFlow(DisplayFlow, flow.edit->text());
-        if (!FlowValid(DisplayFlow)) {
-            RefuseField(flow.edit, TranslateCStr(QStringLiteral("Please fill valid flow")));
-            return;
-        }
-        flow.store(b, value);
-    }
-
-    // Presettings have no unit and are checked against the valve's own range;
-    // for a valve without presetting they are stored as parsed.
-    const bool hasPresetting = ValveHasPresetting();
-    const double lowest = CurrentValve.presettingMin;
-    const double highest = CurrentValve.presettingMax;
-    const auto outOfRange = [&](double v) { return v < lowest || v > highest; };
-
-    // A presetting shown as "None" (the valve set to none, as the instrument
-    // records it) stays "None": read as a number the word would quietly
-    // become 0.
-    const QString noneText = PresettingText(PresettingNone);
-    const auto isNone = [&](const QString& t) {
-        return t.trimmed().compare(noneText, Qt::CaseInsensitive) == 0;
-    };
-
-    QString text = diaBranchInitialPresetting->text();
-    double presetting = isNone(text) ? PresettingNone : ParseNumber(text);
-    if (hasPresetting && !isNone(text) && (text.isEmpty() || outOfRange(presetting))) {
-        RefuseField(diaBranchInitialPresetting,
-                    TranslateCStr(QStringLiteral("Please fill valid presetting")));
-        return;
-    }
-    b.initialPresetting = presetting;
-
-    // The final presetting may still be unknown.
-    text = diaBranchFinalPresetting->text();
-    presetting = isNone(text)                      ? PresettingNone
-                 : hasPresetting && text.isEmpty() ? NoPresetting
-                                                   : ParseNumber(text);
-    if (hasPresetting && !text.isEmpty() && !isNone(text) && outOfRange(presetting)) {
-        RefuseField(diaBranchFinalPresetting,
-                    TranslateCStr(QStringLiteral("Please fill valid presetting")));
-        return;
-    }
-    b.finalPresetting = presetting;
 
     ShowBranchPage(CurrentBranch);
     StampProjectDate();
@@ -284,12 +237,9 @@ void TMainF::diaBrOkClick() {
 }
 
 void TMainF::diaBrCancelClick() {
-    ProjectHeader& header = CurrentProject.header;
-    if (NewBranchPending && header.branchCount >= 1) {
+    if (NewBranchPending && CurrentProject.header.branchCount >= 1) {
         // The branch added last is dropped again; the rest close up.
-        for (int j = std::max(CurrentBranch, 0); j < header.branchCount && j + 1 < BranchSlots; ++j)
-            CurrentProject.branches[j] = CurrentProject.branches[j + 1];
-        --header.branchCount;
+        DeleteBranch(CurrentBranch);
         CurrentBranch = 0;
         RebuildTree();
         EndBranchEdit();

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int DeviceTextLength = 16;
-
 // A flow line of a branch: "<label>[<unit>]: <value>", with no blank before
 // the bracket.
 QString FlowLine(const QString& label, double flow) {

@@ -5,7 +5,7 @@
 #include "data/ProjectImage.h"
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
-#include "shell/EditValues.h"
+#include "data/EditValues.h"
 #include "shell/Main.h"
 #include "tests/shell/EditorFixture.h"
 

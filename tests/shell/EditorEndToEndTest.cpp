@@ -1,7 +1,7 @@
 // A project built by hand from a first start: the valve database read from the
 // instrument, three branches typed in, saved, reopened and shown in other
 // units.
-#include "shell/EditValues.h"
+#include "data/EditValues.h"
 #include "shell/Main.h"
 #include "shell/Selunit.h"
 #include "tests/shell/EditorFixture.h"

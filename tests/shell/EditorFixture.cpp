@@ -3,7 +3,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "data/Units.h"
-#include "shell/EditValues.h"
+#include "data/EditValues.h"
 #include "shell/Main.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/EditValues.h"
+#include "data/EditValues.h"
 
 #include "data/ParseNumber.h"
 #include "data/ProjectImage.h"

@@ -1,0 +1,74 @@
+#pragma once
+// The project editor's logic without its window: the branch list commands on
+// CurrentProject, and the checks that the Project and Branch pages' Ok runs
+// before storing what was typed.
+#include "data/ProjectImage.h"
+
+#include <QString>
+
+// Branch list. Each works on CurrentProject and leaves the modified flag, the
+// date stamp and the window to the caller.
+
+// Adds an empty branch after `current` (the first when the list is empty) and
+// returns its index; -1 when the list already holds MaxBranches.
+int InsertBranchAfter(int current);
+// Removes branch `index`; the branches after it close up. Nothing happens
+// when the list is empty.
+void DeleteBranch(int index);
+// Exchanges branches `a` and `b`; false (and nothing changes) unless both
+// lie in the list.
+bool SwapBranches(int a, int b);
+
+// The fields of the edit pages, in the order their checks run.
+enum class EditField {
+    None,
+    ProjectName,
+    BranchName,
+    Manufacturer,
+    Type,
+    InitialPressure,
+    FinalPressure,
+    RequestedFlow,
+    InitialFlow,
+    FinalFlow,
+    InitialPresetting,
+    FinalPresetting,
+};
+
+// The first check that failed: its field and its message (the source text,
+// to be translated by the caller). `field` is None when every check passed.
+struct FieldCheck {
+    EditField field = EditField::None;
+    const char* message = nullptr;
+    bool Passed() const { return field == EditField::None; }
+};
+
+// What the Project page holds.
+struct ProjectEntry {
+    QString name;
+};
+
+// What the Branch page holds: the texts of its edits and the rows chosen in
+// its two lists (-1 for none). Pressures and flows are in the display units.
+struct BranchEntry {
+    QString name;
+    int manufacturer = -1;
+    int type = -1;
+    QString initialPressure, finalPressure;
+    QString requestedFlow, initialFlow, finalFlow;
+    QString initialPresetting, finalPresetting;
+};
+
+// Checks the project name and stores it (its first 16 characters) into
+// `header`.
+FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header);
+
+// Checks the branch fields in their order and stores each into `record` as
+// soon as its own check has passed, so that a failure leaves the fields
+// before it stored. Choosing the valve makes it the current valve
+// (SelectValveFromCombos). Pressures and flows are read through
+// DisplayPressure and DisplayFlow and checked as pascals and litres per hour;
+// presettings against the current valve's range when it has one. A
+// presetting shown as "None" stays PresettingNone; an empty final presetting
+// of a valve with presetting is NoPresetting.
+FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& record);

@@ -1,0 +1,196 @@
+// The editor's logic without a window: the branch list commands and the checks
+// of the Project and Branch pages' Ok.
+#include "data/BranchEdit.h"
+
+#include "data/DeviceText.h"
+#include "data/ValveDatabase.h"
+#include "tests/data/DataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BranchEditTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        std::memset(&Manufacturers, 0, sizeof Manufacturers);
+        std::memset(Valves, 0, sizeof Valves);
+        CurrentValveIndex = 0;
+        std::memset(&CurrentValve, 0, sizeof CurrentValve);
+        // Manufacturer 0: a valve with presetting 1 .. 8 and one without.
+        Manufacturers.manufacturerCount = 1;
+        Manufacturers.valveCounts[0] = 2;
+        Valves[0].valveKind = 0;
+        Valves[0].presettingMin = 1.0f;
+        Valves[0].presettingMax = 8.0f;
+        Valves[1].valveKind = 2;
+        DisplayPressure.unit = 0; // Pa
+        DisplayFlow.unit = 5;     // l/h
+    }
+
+    // A project whose branches are named by the letters of `names`.
+    static void Project(const std::string& names) {
+        CurrentProject.header.branchCount = static_cast<int16_t>(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ToDeviceText(QString(QChar(names[i])), CurrentProject.branches[i].name, 16);
+    }
+    static std::string Names() {
+        std::string names;
+        for (int i = 0; i < CurrentProject.header.branchCount; ++i)
+            names += FromDeviceText(CurrentProject.branches[i].name, 16).toStdString();
+        return names.empty() ? "" : names;
+    }
+
+    // A branch entry that passes every check, on the valve with presetting.
+    static BranchEntry Valid() {
+        BranchEntry e;
+        e.name = QStringLiteral("Riser 1");
+        e.manufacturer = 0;
+        e.type = 0;
+        e.initialPressure = QStringLiteral("10000");
+        e.finalPressure = QString();
+        e.requestedFlow = QStringLiteral("120");
+        e.initialFlow = QStringLiteral("0");
+        e.finalFlow = QString();
+        e.initialPresetting = QStringLiteral("2.5");
+        e.finalPresetting = QString();
+        return e;
+    }
+};
+
+TEST_F(BranchEditTest, InsertPutsAnEmptyBranchAfterTheCurrentOne) {
+    const struct {
+        std::string before;
+        int current;
+        int added;
+        std::string after; // "_" is the new, empty branch
+    } cases[] = {
+        {"", 0, 0, "_"},
+        {"ABC", 0, 1, "A_BC"},
+        {"ABC", 1, 2, "AB_C"},
+        {"ABC", 2, 3, "ABC_"},
+    };
+    for (const auto& c : cases) {
+        std::memset(&CurrentProject, 0, sizeof CurrentProject);
+        Project(c.before);
+        EXPECT_EQ(InsertBranchAfter(c.current), c.added) << c.before << " after " << c.current;
+        ToDeviceText(QStringLiteral("_"), CurrentProject.branches[c.added].name, 16);
+        EXPECT_EQ(Names(), c.after) << c.before << " after " << c.current;
+        EXPECT_EQ(double{CurrentProject.branches[c.added].requestedFlow}, NoValue);
+    }
+}
+
+TEST_F(BranchEditTest, InsertRefusesTheSixtyFirstBranch) {
+    Project(std::string(MaxBranches, 'x'));
+    EXPECT_EQ(InsertBranchAfter(3), -1);
+    EXPECT_EQ(CurrentProject.header.branchCount, MaxBranches);
+}
+
+TEST_F(BranchEditTest, DeleteAndSwapWorkOnTheNamedBranches) {
+    Project("ABCD");
+    DeleteBranch(1);
+    EXPECT_EQ(Names(), "ACD");
+    DeleteBranch(2);
+    EXPECT_EQ(Names(), "AC");
+
+    EXPECT_TRUE(SwapBranches(0, 1));
+    EXPECT_EQ(Names(), "CA");
+    // Outside the list nothing moves.
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {-1, 0}, {0, 60}})
+        EXPECT_FALSE(SwapBranches(a, b)) << a << "," << b;
+    EXPECT_EQ(Names(), "CA");
+
+    DeleteBranch(0);
+    DeleteBranch(0);
+    EXPECT_EQ(Names(), "");
+    DeleteBranch(0); // an empty list stays empty
+    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+}
+
+TEST_F(BranchEditTest, ProjectNameIsRequiredAndCutTo16Characters) {
+    ProjectHeader header{};
+    FieldCheck check = CheckProject({QString()}, header);
+    EXPECT_EQ(check.field, EditField::ProjectName);
+    EXPECT_STREQ(check.message, "Please fill name");
+
+    check = CheckProject({QStringLiteral("Boiler room east wing")}, header);
+    EXPECT_TRUE(check.Passed());
+    EXPECT_EQ(FromDeviceText(header.name, 16), QStringLiteral("Boiler room east"));
+}
+
+TEST_F(BranchEditTest, BranchChecksReportTheFirstFailingFieldAndItsMessage) {
+    using Change = void (*)(BranchEntry&);
+    const struct {
+        const char* what;
+        Change change;
+        EditField field;
+        const char* message;
+    } cases[] = {
+        {"no name", [](BranchEntry& e) { e.name.clear(); }, EditField::BranchName,
+         "Please fill name"},
+        {"no manufacturer", [](BranchEntry& e) { e.manufacturer = -1; }, EditField::Manufacturer,
+         "Select manufacturer"},
+        {"no type", [](BranchEntry& e) { e.type = -1; }, EditField::Type, "Select type"},
+        {"pressure too high", [](BranchEntry& e) { e.initialPressure = QStringLiteral("2000001"); },
+         EditField::InitialPressure, "Please fill valid pressure"},
+        {"final pressure too low",
+         [](BranchEntry& e) { e.finalPressure = QStringLiteral("-200001"); },
+         EditField::FinalPressure, "Please fill valid pressure"},
+        {"negative flow", [](BranchEntry& e) { e.requestedFlow = QStringLiteral("-1"); },
+         EditField::RequestedFlow, "Please fill valid flow"},
+        {"final flow too high", [](BranchEntry& e) { e.finalFlow = QStringLiteral("10000001"); },
+         EditField::FinalFlow, "Please fill valid flow"},
+        {"empty initial presetting", [](BranchEntry& e) { e.initialPresetting.clear(); },
+         EditField::InitialPresetting, "Please fill valid presetting"},
+        {"final presetting past the range",
+         [](BranchEntry& e) { e.finalPresetting = QStringLiteral("8.01"); },
+         EditField::FinalPresetting, "Please fill valid presetting"},
+        {"two faults: the first counts",
+         [](BranchEntry& e) {
+             e.requestedFlow = QStringLiteral("-1");
+             e.initialPressure = QStringLiteral("9e9");
+         },
+         EditField::InitialPressure, "Please fill valid pressure"},
+    };
+    for (const auto& c : cases) {
+        BranchEntry entry = Valid();
+        c.change(entry);
+        BranchRecord record{};
+        const FieldCheck check = CheckBranch(entry, record);
+        EXPECT_EQ(check.field, c.field) << c.what;
+        EXPECT_STREQ(check.message, c.message) << c.what;
+    }
+}
+
+TEST_F(BranchEditTest, BranchPassingEveryCheckIsStoredInCanonicalUnits) {
+    DisplayPressure.unit = 2; // kPa
+    BranchEntry entry = Valid();
+    entry.initialPressure = QStringLiteral("12,5");
+    entry.finalPresetting = QStringLiteral("8");
+    BranchRecord record{};
+    ASSERT_TRUE(CheckBranch(entry, record).Passed());
+    EXPECT_EQ(FromDeviceText(record.name, 16), QStringLiteral("Riser 1"));
+    EXPECT_EQ(uint16_t{record.valveIndex}, 0);
+    EXPECT_NEAR(double{record.initialPressure}, 12500.0, 0.01);
+    EXPECT_EQ(double{record.finalPressure}, NoValue);
+    EXPECT_EQ(double{record.finalPresetting}, 8.0);
+
+    // An empty final presetting is still unknown.
+    entry.finalPresetting.clear();
+    ASSERT_TRUE(CheckBranch(entry, record).Passed());
+    EXPECT_EQ(double{record.finalPresetting}, NoPresetting);
+
+    // A valve without presetting stores the presettings unchecked.
+    entry.type = 1;
+    entry.initialPresetting.clear();
+    ASSERT_TRUE(CheckBranch(entry, record).Passed());
+    EXPECT_EQ(uint16_t{record.valveIndex}, 1);
+    EXPECT_EQ(double{record.initialPresetting}, 0.0);
+}
+
+} // namespace
