@@ -1,14 +1,19 @@
-// Start-up time: from starting the program to its idle main window, under the
-// offscreen platform, less the 200 ms start-up timer that the program waits
-// for on purpose. Printed beside the same measure of a bare QApplication with
-// one empty QMainWindow, started by this program itself with --bare-window.
+// Start-up time: from creating the program's windows to its idle main window,
+// under the offscreen platform, less the 200 ms start-up timer that the
+// program waits for on purpose. Printed beside the same measure of one empty
+// QMainWindow.
 //
-// The demo program is started with K740_QUIT_WHEN_IDLE set, so that it prints
-// "idle" once its start-up sequence has ended, and with both valve-database
-// files in place, so that it asks nothing.
+// The program is driven in this process, as its entry does: the seven windows
+// are created, the main window is shown, and the measure ends when the
+// start-up sequence has ended and the events it left are handled. Both
+// valve-database files are in place, so that it asks nothing. The windows are
+// destroyed without being closed, so no settings are written.
+#include "shell/Main.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -17,75 +22,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr double StartupTimerSeconds = 0.200;
-
-std::string selfPath;
-
-// Starts `program` with `arguments` and the extra environment, and returns the
-// seconds until it printed "idle"; -1 when it did not.
-double SecondsToIdle(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& extraEnvironment) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args{program};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return -1;
-    }
-    std::string text;
-    char buffer[64];
-    ssize_t n;
-    while (text.find("idle\n") == std::string::npos &&
-           (n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    const auto idle = std::chrono::steady_clock::now();
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (text.find("idle\n") == std::string::npos)
-        return -1;
-    return std::chrono::duration<double>(idle - start).count();
-}
 
 void WriteZeroFile(const QString& path, qint64 size) {
     QFile file(path);
@@ -93,22 +33,25 @@ void WriteZeroFile(const QString& path, qint64 size) {
         file.write(QByteArray(size, '\0'));
 }
 
+// Runs the event loop until `finished` is emitted by `sender` and the events
+// left behind are handled; returns the seconds from `start`.
+template <typename Sender, typename Signal>
+double SecondsUntilIdle(std::chrono::steady_clock::time_point start, Sender* sender,
+                        Signal finished) {
+    QEventLoop loop;
+    QObject::connect(sender, finished, &loop,
+                     [&loop] { QTimer::singleShot(0, &loop, [&loop] { loop.quit(); }); });
+    loop.exec();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ProgramStartToIdleWindow(benchmark::State& state) {
-    QTemporaryDir data;
-    QTemporaryDir runtime;
-    const QString folder = data.path() + QStringLiteral("/K740 User Software/");
-    QDir().mkpath(folder);
-    WriteZeroFile(folder + QStringLiteral("manufacturers.bin"), 561);
-    WriteZeroFile(folder + QStringLiteral("valves.bin"), 252000);
-    const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "K740_QUIT_WHEN_IDLE=1",
-                                               "XDG_DATA_HOME=" + data.path().toStdString(),
-                                               "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
     for (auto _ : state) {
-        const double seconds = SecondsToIdle(K740_DEMO_PROGRAM, {}, environment);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not reach its idle window");
-            break;
-        }
+        const auto start = std::chrono::steady_clock::now();
+        CreateProgramWindows();
+        MainF->show();
+        const double seconds = SecondsUntilIdle(start, MainF, &TMainF::StartupFinished);
+        DestroyProgramWindows();
         state.SetIterationTime(seconds - StartupTimerSeconds);
     }
 }
@@ -117,14 +60,21 @@ BENCHMARK(BM_ProgramStartToIdleWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// The peer: one empty QMainWindow, shown, until its events are handled.
+class BareWindow : public QMainWindow {
+    Q_OBJECT
+signals:
+    void Shown();
+};
+
 void BM_BareQMainWindowStartToIdle(benchmark::State& state) {
-    const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
     for (auto _ : state) {
-        const double seconds = SecondsToIdle(selfPath, {"--bare-window"}, environment);
-        if (seconds < 0) {
-            state.SkipWithError("the bare window did not start");
-            break;
-        }
+        const auto start = std::chrono::steady_clock::now();
+        auto* window = new BareWindow;
+        window->show();
+        QTimer::singleShot(0, window, [window] { emit window->Shown(); });
+        const double seconds = SecondsUntilIdle(start, window, &BareWindow::Shown);
+        delete window;
         state.SetIterationTime(seconds);
     }
 }
@@ -133,30 +83,27 @@ BENCHMARK(BM_BareQMainWindowStartToIdle)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The peer: a bare QApplication showing one empty QMainWindow, which reports
-// "idle" the same way the program does.
-int RunBareWindow(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    QTimer::singleShot(0, &app, [] {
-        std::fputs("idle\n", stdout);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
-    return app.exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return RunBareWindow(argc, argv);
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    selfPath = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : argv[0];
+    // A user data folder of its own with both valve-database files, and a
+    // lock folder of its own.
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString folder = data.path() + QStringLiteral("/K740 User Software/");
+    QDir().mkpath(folder);
+    WriteZeroFile(folder + QStringLiteral("manufacturers.bin"), 561);
+    WriteZeroFile(folder + QStringLiteral("valves.bin"), 252000);
+
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
+
+#include "StartupBench.moc"

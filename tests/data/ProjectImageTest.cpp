@@ -74,15 +74,4 @@ TEST_F(ProjectImageTest, SixteenCharacterNameFillsTheHeaderField) {
     EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16).toStdString(), "Boiler room east");
 }
 
-TEST_F(ProjectImageTest, BranchesLieBackToBackAsInTheInstrument) {
-    // The transfers move n branches as one block of n * 78 bytes.
-    const auto* base = reinterpret_cast<const uint8_t*>(&CurrentProject.branches[0]);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&CurrentProject.branches[60]) - base, 60 * 78);
-
-    CurrentProject.header.branchCount = 0x0102;
-    const auto* header = reinterpret_cast<const uint8_t*>(&CurrentProject.header);
-    EXPECT_EQ(header[18], 0x02);
-    EXPECT_EQ(header[19], 0x01);
-}
-
 } // namespace

@@ -29,6 +29,27 @@ protected:
         return true;
     }
 
+    // Whether an instrument (04d8:000c) is plugged in, asked of libusb itself
+    // rather than of the driver under test.
+    static bool InstrumentPresent() {
+        libusb_context* context = nullptr;
+        if (libusb_init(&context) != LIBUSB_SUCCESS)
+            return false;
+        libusb_device** devices = nullptr;
+        const ssize_t n = libusb_get_device_list(context, &devices);
+        bool found = false;
+        for (ssize_t i = 0; i < n; ++i) {
+            libusb_device_descriptor descriptor{};
+            if (libusb_get_device_descriptor(devices[i], &descriptor) == LIBUSB_SUCCESS &&
+                descriptor.idVendor == 0x04D8 && descriptor.idProduct == 0x000C)
+                found = true;
+        }
+        if (n >= 0)
+            libusb_free_device_list(devices, 1);
+        libusb_exit(context);
+        return found;
+    }
+
     void* library = nullptr;
 };
 
@@ -58,6 +79,8 @@ TEST_F(UsbDriverTest, FindsNoInstrumentAndOpensNothing) {
 
     if (!UsbAvailable())
         GTEST_SKIP() << "libusb cannot start here";
+    if (InstrumentPresent())
+        GTEST_SKIP() << "an instrument is plugged in";
     EXPECT_EQ(count("vid_04d8&pid_000c"), 0u);
     EXPECT_EQ(count("VID_04D8&PID_000C"), 0u);
     void* pipe = open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", MPUSB_DIR_READ, 0);

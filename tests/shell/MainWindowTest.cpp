@@ -109,8 +109,10 @@ TEST_F(MainWindowTest, LayoutHasTheGivenSizesAndColours) {
                          window.diaBranchFinalPresettingHint}) {
         EXPECT_FALSE(hint->font().bold());
         EXPECT_EQ(hint->palette().color(QPalette::WindowText), QColor(Qt::gray));
-        EXPECT_EQ(window.diaBranchInitialFlow->width(), 100);
     }
+    for (QLineEdit* value : {window.diaBranchRequestedFlow, window.diaBranchInitialPressure,
+                             window.diaBranchFinalPresetting})
+        EXPECT_EQ(value->width(), 100) << value->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, BranchPageTabOrderFollowsItsRows) {

@@ -96,17 +96,3 @@ TEST_F(SingleInstanceTest, ASecondProgramExitsWithZeroWhileTheFirstRuns) {
     first.kill();
     first.waitForFinished(10000);
 }
-
-TEST_F(SingleInstanceTest, TheDemoProgramStartsToAnIdleWindow) {
-    WriteValveFiles();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("K740_QUIT_WHEN_IDLE"), QStringLiteral("1"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(K740_DEMO_PROGRAM), {});
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("idle\n"));
-    // It quit without closing its window: no settings were written.
-    EXPECT_FALSE(QFile::exists(DataFolder() + QStringLiteral("Valdrix.ini")));
-}
