@@ -1,13 +1,15 @@
 // Translate with a full table of 999 entries, each case beside a plain
-// reference: a QHash lookup of the lower-cased text, and for a miss the same
-// lookup followed by the append of the text to a file, as Translate appends it
-// to the list of untranslated texts.
+// reference: a QHash lookup of the text lower-cased into a buffer on the stack
+// (no allocation), and for a miss the same lookup followed by the append of
+// the text to a file, as Translate appends it to the list of untranslated
+// texts.
 #include "lang/Lang.h"
 
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVarLengthArray>
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +73,18 @@ FullTable& Table() {
 
 const QString MissingText = QStringLiteral("Text that no entry has");
 
+// The reference lookup: ASCII lower-casing into a stack buffer, looked up in
+// place.
+QString ReferenceLookup(const QHash<QString, QString>& reference, const QString& text) {
+    QVarLengthArray<QChar, 256> buffer(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        buffer[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    const auto found = reference.constFind(QString::fromRawData(buffer.constData(), buffer.size()));
+    return found == reference.constEnd() ? text : *found;
+}
+
 void TranslateHit(benchmark::State& state, int index) {
     const QString text = Table().texts[index];
     for (auto _ : state)
@@ -83,7 +97,7 @@ void ReferenceHit(benchmark::State& state, int index) {
     const QString text = Table().texts[index];
     const QHash<QString, QString>& reference = Table().reference;
     for (auto _ : state)
-        benchmark::DoNotOptimize(reference.value(text.toLower(), text));
+        benchmark::DoNotOptimize(ReferenceLookup(reference, text));
 }
 
 void TranslateMiss(benchmark::State& state) {
@@ -97,7 +111,7 @@ void ReferenceMiss(benchmark::State& state) {
     const QHash<QString, QString>& reference = Table().reference;
     const QString path = Table().Path(QStringLiteral("reference.todo"));
     for (auto _ : state) {
-        QString result = reference.value(MissingText.toLower(), MissingText);
+        QString result = ReferenceLookup(reference, MissingText);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(Utf16Le(MissingText + QStringLiteral(";\t\n")));

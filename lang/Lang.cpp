@@ -6,11 +6,10 @@
 #include "platform/Utf16File.h"
 
 #include <QFile>
-#include <QHashFunctions>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -24,14 +23,9 @@ QString messageKeys[MaxMessages];
 QString messageTexts[MaxMessages];
 int messageCount = 0;
 
-// A 16-bit tag of each key, taken from its hash and filled together with the
-// key. The lookup scans the tags eight at a time and compares a key's text
-// only where its tag matches, so a scan of the whole table reads 2 kB instead
-// of a thousand strings; the first equal key still wins.
-using TagLanes = uint16_t __attribute__((vector_size(16)));
-constexpr int TagsPerLane = int(sizeof(TagLanes) / sizeof(uint16_t));
-static_assert(MaxMessages % TagsPerLane == 0);
-alignas(TagLanes) uint16_t messageKeyTags[MaxMessages] = {};
+// The index of each key, built when a language loads. Of equal keys the
+// first is kept, as a scan of the table would find it.
+QHash<QString, int> messageIndex;
 
 const QString MasterListName = QStringLiteral("messages_uk.txt");
 const QString TodoSuffix = QStringLiteral(".todo");
@@ -59,11 +53,6 @@ QStringView LowerCase(const QString& text, QVarLengthArray<char16_t, 256>& buffe
     return QStringView(buffer.constData(), buffer.size());
 }
 
-uint16_t KeyTag(QStringView lowered) {
-    const quint64 hash = qHash(lowered, 0);
-    return static_cast<uint16_t>(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
-}
-
 // CurrentLanguage when it lies in the language list, else 0. Every table
 // access goes through it, so an index from the settings file that lies
 // outside the list never reaches past the tables or names a language
@@ -76,25 +65,12 @@ void KeepCurrentLanguageInList() {
     CurrentLanguage = ActiveLanguage();
 }
 
-// The index of the first key equal to `lowered`, or -1.
+// The index of the first key equal to `lowered`, or -1. The view is looked
+// up in place, without a copy of its text.
 int FindMessage(QStringView lowered) {
-    const uint16_t tag = KeyTag(lowered);
-    const TagLanes wanted = TagLanes{} + tag;
-    for (int first = 0; first < messageCount; first += TagsPerLane) {
-        TagLanes lanes;
-        std::memcpy(&lanes, messageKeyTags + first, sizeof lanes);
-        const auto equal = lanes == wanted;
-        uint64_t halves[2];
-        std::memcpy(halves, &equal, sizeof halves);
-        if ((halves[0] | halves[1]) == 0)
-            continue;
-        const int end = std::min(first + TagsPerLane, messageCount);
-        for (int i = first; i < end; ++i) {
-            if (messageKeyTags[i] == tag && messageKeys[i] == lowered)
-                return i;
-        }
-    }
-    return -1;
+    const QString key =
+        QString::fromRawData(reinterpret_cast<const QChar*>(lowered.utf16()), lowered.size());
+    return messageIndex.value(key, -1);
 }
 
 // Passes every text of the master list, trimmed, through Translate, which
@@ -170,9 +146,12 @@ bool LoadLanguage() {
     file.Read(unit); // the byte-order mark, or whatever stands first
     messageCount = ReadLanguageEntries(file, messageKeys, messageTexts, MaxLoadedMessages);
     file.Close();
+    messageIndex.clear();
+    messageIndex.reserve(messageCount);
     for (int i = 0; i < messageCount; ++i) {
         messageKeys[i] = LowerCase(messageKeys[i]);
-        messageKeyTags[i] = KeyTag(messageKeys[i]);
+        if (!messageIndex.contains(messageKeys[i]))
+            messageIndex.insert(messageKeys[i], i);
     }
 
     // The ".todo" file is rebuilt from scratch: after the load it names every
@@ -262,7 +241,7 @@ void ResetLanguages() {
     for (int i = 0; i < MaxMessages; ++i) {
         messageKeys[i].clear();
         messageTexts[i].clear();
-        messageKeyTags[i] = 0;
     }
+    messageIndex.clear();
     messageCount = 0;
 }
