@@ -261,16 +261,18 @@ TEST_F(UsbEmulatedTest, FaultsBecomeTheStatusText) {
         int fault;
         uint32_t arg;
         const char* error; // "" when the work completes
+        int pings;         // pings of the three that passed
     };
     const Case cases[] = {
-        {"no fault", K740SIM_FAULT_NONE, 0, ""},
-        {"silent", K740SIM_FAULT_SILENT, 0, "Device not reply"},
-        {"wrong CRC", K740SIM_FAULT_BAD_CRC, 0, "Error CRC"},
-        {"wrong command number", K740SIM_FAULT_BAD_COMMAND, 0, "Error command number"},
-        {"fails after two frames", K740SIM_FAULT_FAIL_AFTER, 2, "Device not reply"},
-        {"short delay", K740SIM_FAULT_DELAY, 20, ""},
-        {"reply later than the time-out", K740SIM_FAULT_DELAY, 400, "Device not reply"},
-        {"fault cleared again", K740SIM_FAULT_NONE, 0, ""},
+        {"no fault", K740SIM_FAULT_NONE, 0, "", 3},
+        {"silent", K740SIM_FAULT_SILENT, 0, "Device not reply", 0},
+        {"wrong CRC", K740SIM_FAULT_BAD_CRC, 0, "Error CRC", 0},
+        {"wrong command number", K740SIM_FAULT_BAD_COMMAND, 0, "Error command number", 0},
+        {"fails at once", K740SIM_FAULT_FAIL_AFTER, 0, "Device not reply", 0},
+        {"fails after two frames", K740SIM_FAULT_FAIL_AFTER, 2, "Device not reply", 2},
+        {"short delay", K740SIM_FAULT_DELAY, 20, "", 3},
+        {"reply later than the time-out", K740SIM_FAULT_DELAY, 400, "Device not reply", 0},
+        {"fault cleared again", K740SIM_FAULT_NONE, 0, "", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,9 +287,7 @@ TEST_F(UsbEmulatedTest, FaultsBecomeTheStatusText) {
         EXPECT_EQ(counted, 1u);
         EXPECT_EQ(status.texts,
                   *c.error ? QStringList{"Device is not responding!"} : QStringList{});
-        if (c.fault == K740SIM_FAULT_FAIL_AFTER) {
-            EXPECT_EQ(pings, 2);
-        }
+        EXPECT_EQ(pings, c.pings);
         ExpectNothingOpen(instrument);
     }
 }
