@@ -50,6 +50,8 @@ DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, cons
     const bool yesNo = buttons == MessageButtons::YesNo;
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // Texts may carry names from the instrument or from files: never markup.
+    box.setTextFormat(Qt::PlainText);
     // Closing a Yes/No box counts as No; neither box offers a Cancel.
     box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
     const int answer = box.exec();

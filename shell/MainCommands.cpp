@@ -2,10 +2,6 @@
 // their menu items and button; their work is not part of the program yet.
 #include "shell/Main.h"
 
-void TMainF::Button1Click() {}
-void TMainF::actReadProjectExecute() {}
-void TMainF::actSaveProjectK740Execute() {}
-void TMainF::actSaveAsProjectK740Execute() {}
 void TMainF::actOpenRecordFileExecute() {}
 void TMainF::actReadRecordsExecute() {}
 void TMainF::CmProjektPrint() {}

@@ -1,10 +1,10 @@
 #include "transfer/Firmware.h"
 
+#include "data/MemoryMap.h"
 #include "lang/Lang.h"
 #include "link/Connection.h"
 #include "link/Fix64usb.h"
 #include "link/StatusSink.h"
-#include "data/MemoryMap.h"
 
 uint8_t ReadFirmwareNumber(TFix64& device, StatusSink& status) {
     uint8_t number = 0;

@@ -4,8 +4,8 @@
 // and writing one into its own slot, a new slot or a slot chosen to be
 // overwritten. No window here: the commands ask their questions through the
 // functions they are given, and report on a status sink.
-#include "data/ProjectImage.h"
 #include "data/MemoryMap.h"
+#include "data/ProjectImage.h"
 
 #include <QString>
 #include <QStringList>

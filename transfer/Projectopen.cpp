@@ -1,13 +1,107 @@
 #include "transfer/Projectopen.h"
 
+#include "lang/Lang.h"
+#include "transfer/SelectionList.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TProjectOpenF* ProjectOpenF = nullptr;
 
 TProjectOpenF::TProjectOpenF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ProjectOpenF"));
     ProjectOpenF = this;
+    setWindowFlag(Qt::Tool);
+    transfer_ui::SetDialogFont(this);
+    resize(440, 280);
+
+    ProjectListView = transfer_ui::NewProjectList(this);
+    ProjectListView->setMinimumHeight(225);
+    diaLabel = transfer_ui::NewListLabel(this);
+    diaOk = transfer_ui::NewDialogButton(this, "diaOk", QStringLiteral("Ok"));
+    diaCancel = transfer_ui::NewDialogButton(this, "diaCancel", QStringLiteral("Cancel"));
+    diaOk->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 8, 4);
+    buttons->addStretch();
+    buttons->addWidget(diaCancel);
+    buttons->addWidget(diaOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(ProjectListView, 1);
+    layout->addWidget(diaLabel);
+    layout->addLayout(buttons);
+
+    connect(ProjectListView, &QListWidget::itemSelectionChanged, this,
+            &TProjectOpenF::CmSelectTtem);
+    ProjectListView->viewport()->installEventFilter(this);
+    connect(diaOk, &QPushButton::clicked, this, &TProjectOpenF::CmOk);
+    connect(diaCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
 }
 
 TProjectOpenF::~TProjectOpenF() {
     if (ProjectOpenF == this)
         ProjectOpenF = nullptr;
+}
+
+void TProjectOpenF::SetItems(const QStringList& items) {
+    transfer_ui::FillProjectList(ProjectListView, items);
+}
+
+int TProjectOpenF::ItemIndex() const {
+    return transfer_ui::SelectedItem(ProjectListView);
+}
+
+void TProjectOpenF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CmShow();
+}
+
+void TProjectOpenF::CmShow() {
+    ApplyLanguage();
+    SelectedIndex = -1;
+    diaOk->setEnabled(false);
+}
+
+void TProjectOpenF::ApplyLanguage() {
+    setProperty("charset", LanguageCharset());
+    setWindowTitle(Translate(QStringLiteral("Open project from device")));
+    diaLabel->setText(Translate(QStringLiteral("Select project to open")));
+    diaOk->setText(Translate(QStringLiteral("Ok")));
+    diaCancel->setText(Translate(QStringLiteral("Cancel")));
+}
+
+void TProjectOpenF::CmSelectTtem() {
+    SelectedIndex = ItemIndex();
+    diaOk->setEnabled(SelectedIndex >= 0);
+}
+
+void TProjectOpenF::CmOk() {
+    SelectedIndex = ItemIndex();
+    accept();
+}
+
+void TProjectOpenF::CmDblClick() {
+    SelectedIndex = ItemIndex();
+    accept();
+}
+
+bool TProjectOpenF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ProjectListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // A double-click on the empty part of the list chooses nothing.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!ProjectListView->itemAt(mouse->position().toPoint()))
+            ProjectListView->clearSelection();
+        CmDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

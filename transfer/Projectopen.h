@@ -1,6 +1,14 @@
 #pragma once
-// The list of the instrument's projects, from which one is opened.
+// The list of the instrument's projects, from which one is opened. The caller
+// fills the list and shows the dialog modally while its connection is open,
+// then reads SelectedIndex.
 #include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QShowEvent;
 
 class TProjectOpenF : public QDialog {
     Q_OBJECT
@@ -8,6 +16,33 @@ class TProjectOpenF : public QDialog {
 public:
     explicit TProjectOpenF(QWidget* parent = nullptr);
     ~TProjectOpenF() override;
+
+    // The list position chosen: 0 until the dialog is first shown, -1 each
+    // time it is shown, then the selected item's index (-1 for none) on every
+    // selection change, on Ok and on a double-click. Kept after the dialog
+    // has closed.
+    int SelectedIndex = 0;
+
+    QListWidget* ProjectListView = nullptr;
+    QLabel* diaLabel = nullptr;
+    QPushButton* diaOk = nullptr;
+    QPushButton* diaCancel = nullptr;
+
+    // Replaces the list's items by `items` ("N: name"), none selected.
+    void SetItems(const QStringList& items);
+
+    void CmShow();
+    void ApplyLanguage();
+    void CmSelectTtem();
+    void CmOk();
+    void CmDblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int ItemIndex() const;
 };
 
 // The program's one instance, created at start-up.

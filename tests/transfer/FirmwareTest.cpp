@@ -4,6 +4,7 @@
 
 #include "data/ValveDatabase.h"
 #include "tests/support/TestSupport.h"
+#include "tests/transfer/PrintText.h"
 #include "tests/transfer/SimInstrument.h"
 #include "tests/transfer/TransferFixture.h"
 

@@ -3,22 +3,16 @@
 // written directly, projects put into its slots, and the requests it was
 // sent, decoded.
 #include "data/DeviceText.h"
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
 #include "drivers/sim/k740sim.h"
 #include "link/Fix64usb.h"
-#include "data/MemoryMap.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstring>
-#include <ostream>
 #include <vector>
-
-// Texts in test failures as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace sim {
 

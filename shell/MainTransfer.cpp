@@ -1,0 +1,119 @@
+// The instrument commands of the main window: "Test USB", opening a project
+// from the instrument, and saving it into its own slot or as a new or
+// overwritten slot. The transfers themselves are in transfer/; these handlers
+// show the lists, take the result over into the editor and set the flags.
+#include "shell/Main.h"
+
+#include "data/ProjectImage.h"
+#include "data/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "link/Fix64usb.h"
+#include "transfer/Firmware.h"
+#include "transfer/ProjectTransfer.h"
+#include "transfer/Projectopen.h"
+#include "transfer/Projectwrite.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+void TMainF::Button1Click() {
+    if (!Fix64Device)
+        return;
+    TestUsb(*Fix64Device, *this);
+}
+
+void TMainF::actReadProjectExecute() {
+    if (!Fix64Device)
+        return;
+    CheckFirmware(*Fix64Device, *this, LastFirmware, [this] {
+        return ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+    });
+
+    // The project is read into a copy: only a project read whole replaces
+    // the one in the editor.
+    auto read = std::make_unique<ProjectImage>();
+    const int slot = ReadProjectFromDevice(
+        *Fix64Device, *this,
+        [this] {
+            ShowBox(TranslateCStr(QStringLiteral("There are no projects in device")),
+                    TranslateCStr(QStringLiteral("Projects")));
+        },
+        [](const QStringList& items) {
+            ProjectOpenF->SetItems(items);
+            const int result = platform::CurrentDialogs().ShowModal(*ProjectOpenF);
+            return result == QDialog::Accepted ? ProjectOpenF->SelectedIndex : -1;
+        },
+        *read);
+    if (slot < 0)
+        return;
+
+    // An edit left pending on a page belongs to the project being replaced:
+    // its Ok must not write into the new one.
+    if (ProjectEditPending)
+        EndProjectEdit();
+    if (BranchEditPending)
+        EndBranchEdit();
+
+    TakeOverProject(*read);
+    ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+    RebuildTree();
+    if (CurrentProject.header.branchCount > 0) {
+        ShowBranchPage(0);
+        CurrentBranch = 0;
+    }
+    ShowProjectPage();
+    IsNewProject = false;
+    IsModified = false;
+    IsFromDevice = true;
+    // ProjectFileName is now the instrument label, not a file: File > Save
+    // must not write there.
+    HasFileName = false;
+    DeviceSlot = slot;
+    UpdateCaptionAndActions();
+    UpdatingControls = false;
+}
+
+void TMainF::actSaveProjectK740Execute() {
+    // Only a project that lives in an instrument slot has one to go back to.
+    if (!IsFromDevice || DeviceSlot < 0 || DeviceSlot >= MaxProjects || !Fix64Device)
+        return;
+    if (WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot)) {
+        ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+        HasFileName = false;
+        IsModified = false;
+    }
+    RebuildTree();
+    UpdateCaptionAndActions();
+}
+
+void TMainF::actSaveAsProjectK740Execute() {
+    if (!Fix64Device)
+        return;
+    QString typedName;
+    const int slot = WriteProjectAs(*Fix64Device, *this, CurrentProject,
+                                    [this, &typedName](const QStringList& items, int count) {
+                                        ProjectWriteF->SetItems(items, count);
+                                        ProjectWriteF->MainProjectName = diaProjectName->text();
+                                        SaveAsChoice choice;
+                                        choice.confirmed = platform::CurrentDialogs().ShowModal(
+                                                               *ProjectWriteF) == QDialog::Accepted;
+                                        choice.targetSlot = ProjectWriteF->TargetSlot;
+                                        choice.typedName = ProjectWriteF->editProjectName->text();
+                                        typedName = choice.typedName;
+                                        return choice;
+                                    });
+    if (slot >= 0) {
+        // The project now lives in that slot, whatever it was before.
+        DeviceSlot = slot;
+        IsFromDevice = true;
+        IsNewProject = false;
+        HasFileName = false;
+        ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+        IsModified = false;
+        if (!typedName.isEmpty())
+            ShowProjectPage();
+    }
+    RebuildTree();
+    UpdateCaptionAndActions();
+}

@@ -1,0 +1,691 @@
+// The instrument commands of the main window, driven as the user drives them:
+// the list dialogs answered by clicks on their items and buttons, against the
+// simulated instrument, whose memory is checked byte for byte after every
+// write.
+#include "data/DeviceText.h"
+#include "data/ProjectImage.h"
+#include "shell/Main.h"
+#include "tests/shell/EditorFixture.h"
+#include "tests/transfer/SimInstrument.h"
+#include "transfer/Projectopen.h"
+#include "transfer/Projectwrite.h"
+#include "transfer/SelectionList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <functional>
+
+using DeviceMemoryMap::ProjectBranches;
+using DeviceMemoryMap::ProjectSlot;
+using platform::DialogAnswer;
+using platform::ScriptedDialogs;
+
+namespace {
+
+void MouseOn(QListWidget* list, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &event);
+}
+
+QPoint ItemCentre(QListWidget* list, int row) {
+    return list->visualItemRect(list->item(row)).center();
+}
+
+// A click on item `row`, as the mouse makes it.
+void ClickItem(QListWidget* list, int row) {
+    const QPoint at = ItemCentre(list, row);
+    MouseOn(list, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// A double-click at `at` in the list's viewport.
+void DoubleClick(QListWidget* list, const QPoint& at) {
+    MouseOn(list, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    MouseOn(list, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// A point of the list below its last item.
+QPoint EmptyPart(QListWidget* list) {
+    return QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+TProjectOpenF& OpenDialog(QDialog& d) {
+    return static_cast<TProjectOpenF&>(d);
+}
+TProjectWriteF& WriteDialog(QDialog& d) {
+    return static_cast<TProjectWriteF&>(d);
+}
+
+} // namespace
+
+class TransferWindowTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // The instrument's firmware has been seen: no valve read unless a
+        // test asks for one.
+        window->LastFirmware = 17;
+        k740sim_reset();
+        statusTexts.clear();
+    }
+
+    // The user opens the project of list item `row` from the instrument.
+    void ExpectOpenChoosing(int row, const QStringList& items = {}) {
+        dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [row, items](QDialog& d) {
+            TProjectOpenF& f = OpenDialog(d);
+            if (!items.isEmpty()) {
+                EXPECT_EQ(Items(f.ProjectListView), items);
+            }
+            EXPECT_EQ(f.SelectedIndex, -1);
+            EXPECT_FALSE(f.diaOk->isEnabled());
+            ClickItem(f.ProjectListView, row);
+            EXPECT_EQ(f.SelectedIndex, row);
+            EXPECT_TRUE(f.diaOk->isEnabled());
+            f.diaOk->click();
+        });
+    }
+
+    void OpenFromDevice(int row) {
+        ExpectOpenChoosing(row);
+        window->actReadProject->trigger();
+        ASSERT_EQ(dialogs.Pending(), 0);
+        ASSERT_EQ(window->DeviceSlot, row);
+    }
+
+    // The project as it stands, the flags and the caption, for "nothing
+    // changed".
+    struct Snapshot {
+        QByteArray project;
+        QByteArray config;
+        bool isNew, modified, fromDevice, hasFile;
+        int slot;
+        QString fileName, caption;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Take() const {
+        return {sim::Bytes(&CurrentProject, sizeof CurrentProject),
+                sim::Bytes(&ConfigBlock, sizeof ConfigBlock),
+                window->IsNewProject,
+                window->IsModified,
+                window->IsFromDevice,
+                window->HasFileName,
+                window->DeviceSlot,
+                window->ProjectFileName,
+                window->windowTitle()};
+    }
+
+    // The instrument's slot `slot` as the project `p` must have put it there.
+    static void ExpectSlotHolds(int slot, const ProjectImage& p) {
+        const int n = p.header.branchCount;
+        EXPECT_EQ(sim::Eeprom(ProjectSlot(slot), 44 + n * 78),
+                  sim::Bytes(&p.header, 44) + sim::Bytes(p.branches, n * 78));
+    }
+
+    static void ExpectClosedOnce() {
+        EXPECT_EQ(k740sim_open_handles(), 0u);
+        EXPECT_EQ(k740sim_bad_close_count(), 0u);
+        EXPECT_EQ(k740sim_open_count(), k740sim_close_count());
+    }
+
+    // A confirmed edit of the project name on the Project page.
+    void RenameOnPage(const QString& name) {
+        Type(window->diaProjectName, name);
+        window->diaOk->click();
+        ASSERT_TRUE(window->IsModified);
+    }
+};
+
+// ---- open -------------------------------------------------------------------
+
+TEST_F(TransferWindowTest, OpenTakesTheChosenProjectIntoTheEditor) {
+    ExpectOpenChoosing(1, {QStringLiteral("1: Kotelna Č.2"), QStringLiteral("2: Obytný dům Jih"),
+                           QStringLiteral("3: Základní škola A")});
+
+    window->actReadProject->trigger();
+
+    EXPECT_EQ(statusTexts, QStringList({QString(), QStringLiteral("Read firmware number..."),
+                                        QString(), QStringLiteral("Reading config..."), QString(),
+                                        QStringLiteral("Reading project..."),
+                                        QStringLiteral("The project was successfully read")}));
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_EQ(CurrentProject.header.branchCount, 3);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Obytný dům Jih"));
+    EXPECT_FALSE(window->IsNewProject);
+    EXPECT_FALSE(window->IsModified);
+    EXPECT_TRUE(window->IsFromDevice);
+    EXPECT_EQ(window->DeviceSlot, 1);
+    EXPECT_EQ(window->CurrentBranch, 0);
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Obytný dům Jih"));
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Větev 1"));
+    EXPECT_EQ(window->PageEdit->currentWidget(), window->TabPrj);
+    EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
+    ExpectClosedOnce();
+
+    // The first change makes it savable to the instrument, never to a file.
+    RenameOnPage(QStringLiteral("Obytný dům Sever"));
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+    EXPECT_FALSE(window->actSave->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Obytný dům Jih*"));
+}
+
+TEST_F(TransferWindowTest, OpenRunsTheFirmwareCheckAndReadsTheValvesForANewNumber) {
+    window->LastFirmware = 12;
+    ExpectOpenChoosing(0);
+    window->actReadProject->trigger();
+    EXPECT_EQ(window->LastFirmware, 17);
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("The project was successfully read"));
+}
+
+TEST_F(TransferWindowTest, OpenEdgeCasesOfTheInstrumentsList) {
+    struct Case {
+        const char* what;
+        uint16_t projectCount;
+        int16_t branchCount; // of the project put in `slot`
+        int slot;
+        int items;
+        int branchesOpened;
+    };
+    const Case cases[] = {
+        {"erased count lists ten", 0xFFFF, 2, 9, 10, 2},
+        {"75 branches open as 60", 5, 75, 4, 5, 60},
+        {"slot 4 of 5", 5, 1, 3, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        sim::SetProjectCount(c.projectCount);
+        const ProjectImage stored =
+            sim::MakeProject(QStringLiteral("Sixteen chars ok"), c.branchCount, 0x20);
+        sim::PutProject(c.slot, stored, MaxBranches);
+        dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [&](QDialog& d) {
+            TProjectOpenF& f = OpenDialog(d);
+            EXPECT_EQ(f.ProjectListView->count(), c.items);
+            EXPECT_EQ(f.ProjectListView->item(c.slot)->text(),
+                      QStringLiteral("%1: Sixteen chars ok").arg(c.slot + 1));
+            ClickItem(f.ProjectListView, c.slot);
+            f.diaOk->click();
+        });
+
+        window->actReadProject->trigger();
+
+        EXPECT_EQ(window->DeviceSlot, c.slot);
+        EXPECT_EQ(CurrentProject.header.branchCount, c.branchesOpened);
+        EXPECT_EQ(sim::Bytes(CurrentProject.branches, c.branchesOpened * 78),
+                  sim::Bytes(stored.branches, c.branchesOpened * 78));
+        EXPECT_EQ(window->windowTitle(),
+                  QStringLiteral("K740 User Software - K740: Sixteen chars ok"));
+        // Every branch is in the tree under the project node.
+        EXPECT_GE(window->PrjTree->topLevelItem(0)->childCount(), c.branchesOpened);
+    }
+}
+
+TEST_F(TransferWindowTest, OpenOfAProjectWithoutBranchesLeavesTheBranchPage) {
+    OpenFromDevice(0);
+    const QString branchShown = window->diaBranchName->text();
+    const ProjectImage empty = sim::MakeProject(QStringLiteral("Prázdný"), 0, 0x20);
+    sim::PutProject(2, empty, 0);
+    ExpectOpenChoosing(2);
+
+    window->actReadProject->trigger();
+
+    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+    EXPECT_EQ(window->diaBranchName->text(), branchShown);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Prázdný"));
+    EXPECT_EQ(window->DeviceSlot, 2);
+}
+
+TEST_F(TransferWindowTest, NoProjectsShowsTheBoxAndNoList) {
+    sim::SetProjectCount(0);
+    const auto before = Take();
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("There are no projects in device"),
+                          QStringLiteral("Projects"));
+
+    window->actReadProject->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    // Only the block copy is new: the one just read.
+    Snapshot after = Take();
+    EXPECT_EQ(after.config, sim::Eeprom(0x100, 100));
+    after.config = before.config;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(statusTexts.last(), QString());
+    ExpectClosedOnce();
+}
+
+TEST_F(TransferWindowTest, CancelOrADoubleClickOnNothingOpensNothing) {
+    const std::function<void(TProjectOpenF&)> answers[] = {
+        [](TProjectOpenF& f) { f.diaCancel->click(); },
+        [](TProjectOpenF& f) {
+            ClickItem(f.ProjectListView, 1);
+            f.diaCancel->click();
+        },
+        [](TProjectOpenF& f) {
+            ClickItem(f.ProjectListView, 1);
+            DoubleClick(f.ProjectListView, EmptyPart(f.ProjectListView));
+            EXPECT_EQ(f.SelectedIndex, -1);
+        },
+    };
+    for (const auto& answer : answers) {
+        const auto before = Take();
+        k740sim_reset();
+        dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
+                                [&](QDialog& d) { answer(OpenDialog(d)); });
+
+        window->actReadProject->trigger();
+
+        Snapshot after = Take();
+        after.config = before.config; // the block as read this time
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(window->StatusText(), QString());
+        EXPECT_EQ(sim::Requests().size(), 1u + 2u + 3u) << "firmware, block and headers only";
+        ExpectClosedOnce();
+    }
+}
+
+TEST_F(TransferWindowTest, DoubleClickOnAnItemOpensIt) {
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [](QDialog& d) {
+        TProjectOpenF& f = OpenDialog(d);
+        DoubleClick(f.ProjectListView, ItemCentre(f.ProjectListView, 2));
+    });
+    window->actReadProject->trigger();
+    EXPECT_EQ(window->DeviceSlot, 2);
+    ExpectSlotHolds(2, CurrentProject);
+}
+
+TEST_F(TransferWindowTest, OpenEndsTheLinkToTheEarlierProjectFile) {
+    // A project from a file, then one from the instrument: neither Save nor
+    // the closing questions may aim at a file named like the caption.
+    const QString file = TempPath(QStringLiteral("site.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    ASSERT_TRUE(window->HasFileName);
+    OpenFromDevice(0);
+    RenameOnPage(QStringLiteral("Changed"));
+
+    EXPECT_FALSE(window->HasFileName);
+    EXPECT_FALSE(window->actSave->isEnabled());
+    window->actSave->trigger();
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("K740: Kotelna Č.2"))));
+    EXPECT_NE(window->StatusText(), QStringLiteral("Project saved"));
+
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now to device?"));
+    window->AskSaveProject();
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(TransferWindowTest, APendingEditDoesNotActOnTheProjectThatReplacedIt) {
+    OpenFromDevice(0);
+    // A project name typed but not confirmed, then another project opened.
+    Type(window->diaProjectName, QStringLiteral("Typed, not confirmed"));
+    ASSERT_TRUE(window->ProjectEditPending);
+    ExpectOpenChoosing(1);
+    window->actReadProject->trigger();
+
+    EXPECT_FALSE(window->ProjectEditPending);
+    EXPECT_FALSE(window->diaSaveChangesPrj->isVisible());
+    EXPECT_TRUE(window->PrjTree->isEnabled());
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Obytný dům Jih"));
+    EXPECT_FALSE(window->IsModified);
+
+    // The same for the Branch page.
+    window->ShowBranchPage(0);
+    Type(window->diaBranchName, QStringLiteral("Typed"));
+    ASSERT_TRUE(window->BranchEditPending);
+    ExpectOpenChoosing(2);
+    window->actReadProject->trigger();
+    EXPECT_FALSE(window->BranchEditPending);
+    EXPECT_FALSE(window->diaSaveChangesBranch->isVisible());
+    ExpectSlotHolds(2, CurrentProject);
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Tělocvična"));
+}
+
+// ---- save into its own slot ---------------------------------------------
+
+TEST_F(TransferWindowTest, SaveWritesTheEditedProjectBackIntoItsSlot) {
+    OpenFromDevice(1);
+    RenameOnPage(QStringLiteral("Obytný dům Sever"));
+    const ConfigBlockLayout before = sim::Config();
+    k740sim_reset();
+    statusTexts.clear();
+
+    window->actSaveProjectK740->trigger();
+
+    ExpectSlotHolds(1, CurrentProject);
+    ConfigBlockLayout expected = before;
+    expected.currentSlot = 1;
+    EXPECT_EQ(sim::Eeprom(0x100, 100), sim::Bytes(&expected, 100));
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("The project was successfully written"));
+    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Obytný dům Sever"));
+    EXPECT_EQ(window->PrjTree->topLevelItem(0)->child(0)->text(0),
+              QStringLiteral("Project name: Obytný dům Sever"));
+    ExpectClosedOnce();
+}
+
+TEST_F(TransferWindowTest, SaveAfterTheListWasClosedWithoutAChoiceStillSaves) {
+    OpenFromDevice(2);
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
+                            [](QDialog& d) { OpenDialog(d).diaCancel->click(); });
+    window->actReadProject->trigger();
+    ASSERT_EQ(ProjectOpenF->SelectedIndex, -1);
+    RenameOnPage(QStringLiteral("Škola B"));
+
+    window->actSaveProjectK740->trigger();
+
+    ExpectSlotHolds(2, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
+}
+
+TEST_F(TransferWindowTest, SaveDoesNothingForAProjectWithoutASlot) {
+    RenameOnPage(QStringLiteral("Only on the PC"));
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    window->actSaveProjectK740Execute();
+    window->IsFromDevice = true;
+    window->DeviceSlot = 10;
+    window->actSaveProjectK740Execute();
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_EQ(k740sim_open_count(), 0u);
+    EXPECT_TRUE(window->IsModified);
+}
+
+// ---- save as ---------------------------------------------------------------
+
+TEST_F(TransferWindowTest, SaveAsANewProjectPutsItIntoSlotProjectCount) {
+    // The new project of the start-up, without a name, given two branches.
+    PutBranches(2);
+    window->RebuildTree();
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Save as project to device"));
+        EXPECT_EQ(Items(f.ProjectListView).size(), 3);
+        EXPECT_EQ(f.editProjectName->text(), QString());
+        EXPECT_FALSE(f.buttonOk->isEnabled());
+        f.editProjectName->setFocus();
+        f.editProjectName->insert(QStringLiteral("Nová hala s dlouhým jménem"));
+        EXPECT_TRUE(f.buttonOk->isEnabled());
+        f.buttonOk->click();
+    });
+    statusTexts.clear();
+
+    window->actSaveAsProjectK740->trigger();
+
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Nová hala s dlou"));
+    ExpectSlotHolds(3, CurrentProject);
+    const ConfigBlockLayout block = sim::Config();
+    EXPECT_EQ(block.projectCount, 4);
+    EXPECT_EQ(block.currentSlot, 3);
+    EXPECT_EQ(statusTexts, QStringList({QString(), QStringLiteral("Reading config..."),
+                                        QStringLiteral("Number of projects: 3"), QString(),
+                                        QStringLiteral("Writing project..."),
+                                        QStringLiteral("The project was successfully written")}));
+    // An instrument project in every flag the caption and the commands use.
+    EXPECT_FALSE(window->IsNewProject);
+    EXPECT_FALSE(window->IsModified);
+    EXPECT_TRUE(window->IsFromDevice);
+    EXPECT_EQ(window->DeviceSlot, 3);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Nová hala s dlou"));
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Nová hala s dlou"));
+    ExpectClosedOnce();
+
+    // Listed as item 4 afterwards, and later saves go to its slot.
+    ExpectOpenChoosing(3, {QStringLiteral("1: Kotelna Č.2"), QStringLiteral("2: Obytný dům Jih"),
+                           QStringLiteral("3: Základní škola A"),
+                           QStringLiteral("4: Nová hala s dlou")});
+    window->actReadProject->trigger();
+    EXPECT_EQ(window->DeviceSlot, 3);
+}
+
+TEST_F(TransferWindowTest, SaveAsOverAChosenSlotAsksFirstAndNoKeepsTheDialogOpen) {
+    OpenFromDevice(0);
+    RenameOnPage(QStringLiteral("Kotelna 3"));
+    k740sim_reset();
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [this](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        EXPECT_EQ(f.editProjectName->text(), QStringLiteral("Kotelna 3"));
+        ClickItem(f.ProjectListView, 1);
+        EXPECT_EQ(f.TargetSlot, 1);
+        f.buttonOk->click(); // answered No
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(transfer_ui::SelectedItem(f.ProjectListView), 1);
+        f.buttonOk->click(); // answered Yes
+    });
+    const QString question =
+        QStringLiteral("Do you want to overwrite the project 2: Obytný dům Jih?");
+    dialogs.ExpectMessage(DialogAnswer::No, question, QStringLiteral("Saving project"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, question, QStringLiteral("Saving project"));
+
+    window->actSaveAsProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Kotelna 3"));
+    EXPECT_EQ(sim::Config().projectCount, 3);
+    EXPECT_EQ(sim::Config().currentSlot, 1);
+    EXPECT_EQ(window->DeviceSlot, 1);
+    // Slot 0, which the project came from, is as it was.
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(0), 16).left(7), QByteArray("Kotelna"));
+}
+
+TEST_F(TransferWindowTest, SaveAsCancelledOrFullChangesNothing) {
+    RenameOnPage(QStringLiteral("Hala"));
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "cancel");
+        k740sim_reset();
+        if (full)
+            sim::SetProjectCount(10);
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+        const auto before = Take();
+        dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [full](QDialog& d) {
+            TProjectWriteF& f = WriteDialog(d);
+            EXPECT_TRUE(f.buttonOk->isEnabled());
+            if (full) {
+                f.buttonOk->click(); // the box; the dialog stays
+                EXPECT_TRUE(f.isVisible());
+            }
+            f.buttonCancel->click();
+        });
+        if (full)
+            dialogs.ExpectMessage(
+                DialogAnswer::Ok,
+                QStringLiteral("The device holds 10 projects. Select the project to overwrite."),
+                QStringLiteral("Saving project"));
+
+        window->actSaveAsProjectK740->trigger();
+
+        EXPECT_EQ(dialogs.Pending(), 0);
+        Snapshot after = Take();
+        after.config = before.config; // the block as read this time
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+        EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Hala"));
+        ExpectClosedOnce();
+    }
+}
+
+// ---- faults ------------------------------------------------------------------
+
+enum class Operation { Open, Save, SaveAs };
+
+TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClosed) {
+    struct Case {
+        const char* what;
+        Operation op;
+        uint32_t devices;
+        int fault;
+        uint32_t arg;
+        bool unplugAtList;
+        bool listShown;
+        const char* status;
+        bool succeeds;
+    };
+    // Frames: open = firmware 1, block 2, headers 3, branches of slot 1: 5.
+    // Save into slot 1 = block 2, header 1, branches 5, block 2. Save as into
+    // the new slot 3 = block 2, headers 3, header 1, branches 5, block 2.
+    const char* notConnected = "Device is not connected!";
+    const char* notResponding = "Device is not responding!";
+    const char* read = "The project was successfully read";
+    const char* written = "The project was successfully written";
+    const Case cases[] = {
+        {"open, no instrument", Operation::Open, 0, 0, 0, false, false, notConnected, false},
+        {"open, two instruments", Operation::Open, 2, 0, 0, false, true, read, true},
+        {"open, silent", Operation::Open, 1, K740SIM_FAULT_SILENT, 0, false, false, notResponding,
+         false},
+        {"open, bad CRC", Operation::Open, 1, K740SIM_FAULT_BAD_CRC, 0, false, false, notResponding,
+         false},
+        {"open, wrong command", Operation::Open, 1, K740SIM_FAULT_BAD_COMMAND, 0, false, false,
+         notResponding, false},
+        {"open, first frame", Operation::Open, 1, K740SIM_FAULT_FAIL_AFTER, 1, false, false,
+         notResponding, false},
+        {"open, in the block", Operation::Open, 1, K740SIM_FAULT_FAIL_AFTER, 2, false, false,
+         notResponding, false},
+        {"open, mid branches", Operation::Open, 1, K740SIM_FAULT_FAIL_AFTER, 1 + 2 + 3 + 2, false,
+         true, notResponding, false},
+        {"open, unplugged at the list", Operation::Open, 1, 0, 0, true, true, notResponding, false},
+        {"save, no instrument", Operation::Save, 0, 0, 0, false, false, notConnected, false},
+        {"save, two instruments", Operation::Save, 2, 0, 0, false, false, written, true},
+        {"save, silent", Operation::Save, 1, K740SIM_FAULT_SILENT, 0, false, false, notResponding,
+         false},
+        {"save, bad CRC", Operation::Save, 1, K740SIM_FAULT_BAD_CRC, 0, false, false, notResponding,
+         false},
+        {"save, wrong command", Operation::Save, 1, K740SIM_FAULT_BAD_COMMAND, 0, false, false,
+         notResponding, false},
+        {"save, first frame", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 0, false, false,
+         notResponding, false},
+        {"save, mid branches", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 2, false,
+         false, notResponding, false},
+        {"save, the block", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 5, false, false,
+         notResponding, false},
+        {"save as, no instrument", Operation::SaveAs, 0, 0, 0, false, false, notConnected, false},
+        {"save as, two instruments", Operation::SaveAs, 2, 0, 0, false, true, written, true},
+        {"save as, silent", Operation::SaveAs, 1, K740SIM_FAULT_SILENT, 0, false, false,
+         notResponding, false},
+        {"save as, bad CRC", Operation::SaveAs, 1, K740SIM_FAULT_BAD_CRC, 0, false, false,
+         notResponding, false},
+        {"save as, wrong command", Operation::SaveAs, 1, K740SIM_FAULT_BAD_COMMAND, 0, false, false,
+         notResponding, false},
+        {"save as, first frame", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 0, false, false,
+         notResponding, false},
+        {"save as, mid branches", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 1 + 2,
+         false, true, notResponding, false},
+        {"save as, the block", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 1 + 5, false,
+         true, notResponding, false},
+        {"save as, unplugged at the list", Operation::SaveAs, 1, 0, 0, true, true, notResponding,
+         false},
+    };
+    const ProjectImage edited = sim::MakeProject(QStringLiteral("Edited"), 3, 0x44);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The program holds an edited project from slot 1 (for the saves) or
+        // from slot 0 (for the open), and knows the instrument's block.
+        k740sim_reset();
+        OpenFromDevice(c.op == Operation::Open ? 0 : 1);
+        if (c.op != Operation::Open) {
+            std::memcpy(&CurrentProject, &edited, sizeof edited);
+            window->IsModified = true;
+            window->UpdateCaptionAndActions();
+        }
+        k740sim_reset();
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+        const auto before = Take();
+        k740sim_set_devices(c.devices);
+        k740sim_set_fault(c.fault, c.arg);
+        if (c.listShown) {
+            const bool unplug = c.unplugAtList;
+            if (c.op == Operation::Open)
+                dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [unplug](QDialog& d) {
+                    ClickItem(OpenDialog(d).ProjectListView, 1);
+                    if (unplug)
+                        k740sim_set_devices(0);
+                    OpenDialog(d).diaOk->click();
+                });
+            else
+                dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [unplug](QDialog& d) {
+                    WriteDialog(d).editProjectName->setText(QStringLiteral("Edited"));
+                    if (unplug)
+                        k740sim_set_devices(0);
+                    WriteDialog(d).buttonOk->click();
+                });
+        }
+        statusTexts.clear();
+
+        switch (c.op) {
+        case Operation::Open:
+            window->actReadProject->trigger();
+            break;
+        case Operation::Save:
+            window->actSaveProjectK740->trigger();
+            break;
+        case Operation::SaveAs:
+            window->actSaveAsProjectK740->trigger();
+            break;
+        }
+
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(window->StatusText(), QString::fromLatin1(c.status));
+        ExpectClosedOnce();
+        // The instrument's block is never written before its project, so a
+        // failure leaves it as it was; an open writes nothing at all.
+        if (!c.succeeds) {
+            EXPECT_EQ(Take(), before);
+            EXPECT_EQ(sim::Eeprom(0x100, 100), eeprom.mid(0x100, 100));
+            if (c.op == Operation::Open) {
+                EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+            }
+        } else if (c.op == Operation::Open) {
+            EXPECT_EQ(window->DeviceSlot, 1);
+        } else {
+            ExpectSlotHolds(c.op == Operation::Save ? 1 : 3, CurrentProject);
+        }
+        // Slots the command does not write are untouched.
+        EXPECT_EQ(sim::Eeprom(ProjectSlot(0), 0x1274), eeprom.mid(ProjectSlot(0), 0x1274));
+    }
+}
+
+// ---- test USB and closing ------------------------------------------------
+
+TEST_F(TransferWindowTest, TestUsbButton) {
+    window->Button1->click();
+    EXPECT_EQ(statusTexts, QStringList({QString(), QStringLiteral("Sending..."),
+                                        QStringLiteral("Device is connected to USB interface")}));
+    k740sim_set_devices(0);
+    window->Button1->click();
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not connected!"));
+    ExpectClosedOnce();
+}
+
+TEST_F(TransferWindowTest, SaveNowToDeviceAtClosingSavesIntoTheSlot) {
+    OpenFromDevice(1);
+    RenameOnPage(QStringLiteral("Uloženo při zavření"));
+    k740sim_reset();
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now to device?"),
+                          QStringLiteral("Project was not saved to device"));
+
+    window->close();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window->isVisible());
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Uloženo při zavř"));
+    EXPECT_EQ(sim::Config().currentSlot, 1);
+}

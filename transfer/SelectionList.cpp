@@ -1,0 +1,95 @@
+#include "transfer/SelectionList.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+
+namespace transfer_ui {
+
+namespace {
+
+// The picture of one stored project: a small instrument screen.
+QIcon ProjectIcon() {
+    QPixmap picture(48, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 60, 110), 2));
+    painter.setBrush(QColor(200, 215, 245));
+    painter.drawRoundedRect(QRectF(4, 2, 40, 28), 4, 4);
+    painter.setPen(QPen(QColor(40, 60, 110), 1.5));
+    for (int y : {10, 16, 22})
+        painter.drawLine(10, y, 38, y);
+    return QIcon(picture);
+}
+
+} // namespace
+
+QListWidget* NewProjectList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("ProjectListView"));
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(48, 32));
+    list->setGridSize(QSize(140, 72));
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont font(QStringLiteral("Arial"));
+    font.setItalic(true);
+    list->setFont(font);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    list->setPalette(palette);
+    return list;
+}
+
+void FillProjectList(QListWidget* list, const QStringList& items) {
+    static const QIcon icon = ProjectIcon();
+    list->clear();
+    for (const QString& text : items)
+        new QListWidgetItem(icon, text, list);
+    list->clearSelection();
+    list->setCurrentRow(-1);
+}
+
+int SelectedItem(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
+QLabel* NewListLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("diaLabel"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(0xDA, 0xE3, 0xFA));
+    label->setPalette(palette);
+    label->setMinimumHeight(21);
+    return label;
+}
+
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(75, 25);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    button->setFont(font);
+    return button;
+}
+
+void SetDialogFont(QWidget* dialog) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    dialog->setFont(font);
+}
+
+} // namespace transfer_ui

@@ -1,0 +1,26 @@
+#pragma once
+// What the instrument's project lists have in common: an icon view of the
+// stored projects, one item per slot, that a double-click anywhere in it
+// (also on its empty part) reports, and the look of the dialogs around it.
+#include <QListWidget>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace transfer_ui {
+
+// The list view: icons with their captions, plain text, never edited.
+QListWidget* NewProjectList(QWidget* parent);
+// Replaces the items; none is selected afterwards.
+void FillProjectList(QListWidget* list, const QStringList& items);
+// The index of the selected item, or -1.
+int SelectedItem(const QListWidget* list);
+// The label below the list, on its light blue ground.
+QLabel* NewListLabel(QWidget* parent);
+// An Ok or Cancel button of 75 x 25.
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& text);
+// The dialogs' font: Arial, bold, 12 pixels.
+void SetDialogFont(QWidget* dialog);
+
+} // namespace transfer_ui
