@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
+#include "platform/Busy.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 
@@ -212,6 +214,9 @@ void ScriptedDialogs::ShowException(const QString& text) {
 }
 
 int ScriptedDialogs::ShowModal(QDialog& window) {
+    // Like the real dialogs, a window shown modally takes input also in the
+    // middle of instrument work, so the script acts as the user would.
+    const BusyPause takesInput;
     Call call;
     call.kind = Kind::ShowModal;
     call.window = window.objectName();
