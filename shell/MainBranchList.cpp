@@ -5,6 +5,7 @@
 #include "shell/Main.h"
 
 #include "data/BranchEdit.h"
+#include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
 
@@ -40,7 +41,13 @@ void TMainF::actDeleteBranchExecute() {
     ProjectHeader& header = CurrentProject.header;
     if (header.branchCount <= 0)
         return;
-    if (AskYes(TranslateCStr(QStringLiteral("Do you agree?")),
+    // The question names the branch it deletes.
+    const QString name =
+        CurrentBranch >= 0 && CurrentBranch < header.branchCount
+            ? FromDeviceText(CurrentProject.branches[CurrentBranch].name, DeviceTextLength)
+            : QString();
+    if (AskYes(TranslateColon(QStringLiteral("Branch")) + name + QLatin1Char('\n') +
+                   TranslateCStr(QStringLiteral("Do you agree?")),
                TranslateCStr(QStringLiteral("Delete the branch")))) {
         SetStatus(Translate(QStringLiteral("Deleting the branch...")));
         DeleteBranch(CurrentBranch);

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -71,7 +72,21 @@ void PressDefault(QFrame* panel, QPushButton* ok) {
 } // namespace
 
 void TMainF::ConnectEditor() {
-    connect(PrjTree, &QTreeWidget::itemClicked, this, [this] { CmVyberPol(); });
+    // The highlighted node, the page and the branch the commands act on stay
+    // one: a highlight moved by a click of either button or by the arrow keys
+    // shows its branch, and a left click on the node already highlighted
+    // shows it again. The click that moved the highlight is not run twice.
+    auto shownByChange = std::make_shared<bool>(false);
+    connect(PrjTree, &QTreeWidget::itemSelectionChanged, this, [this, shownByChange] {
+        if (PrjTree->selectedItems().isEmpty())
+            return;
+        *shownByChange = true;
+        CmVyberPol();
+    });
+    connect(PrjTree, &QTreeWidget::itemClicked, this, [this, shownByChange] {
+        if (!std::exchange(*shownByChange, false))
+            CmVyberPol();
+    });
 
     for (QLineEdit* edit : {diaProjectName, diaDate})
         connect(edit, &QLineEdit::textChanged, this, [this] { CmChangePrj(); });

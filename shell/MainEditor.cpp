@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -55,7 +56,9 @@ void ComboBoxList::AddItem(const QString& text) {
 void TMainF::RebuildTree() {
     // The nodes are built apart from the tree and handed over in one step:
     // the view then takes them in and lays itself out once rather than once
-    // per node.
+    // per node. The tree's own signals are held meanwhile: the highlight it
+    // loses is no choice of the user's.
+    const QSignalBlocker quiet(PrjTree);
     PrjTree->clear();
     const ProjectHeader& header = CurrentProject.header;
     QTreeWidgetItem* root = NewNode(TranslateCStr(QStringLiteral("Project")));

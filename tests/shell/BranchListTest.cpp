@@ -6,6 +6,7 @@
 #include "tests/shell/EditorFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,12 @@ QStringList Names() {
     for (int i = 0; i < CurrentProject.header.branchCount; ++i)
         names << FromDeviceText(CurrentProject.branches[i].name, 16);
     return names;
+}
+
+// The delete question, naming the branch it deletes.
+QString DeleteQuestion(int branch) {
+    return QStringLiteral("Branch: ") + FromDeviceText(CurrentProject.branches[branch].name, 16) +
+           QStringLiteral("\nDo you agree?");
 }
 
 } // namespace
@@ -124,7 +131,7 @@ TEST_F(BranchListTest, DeleteAsksAndKeepsTheCurrentPositionInTheList) {
         CurrentProject = ProjectImage{};
         window->IsModified = false;
         Start(c.count, c.current);
-        dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Do you agree?"),
+        dialogs.ExpectMessage(DialogAnswer::Yes, DeleteQuestion(window->CurrentBranch),
                               QStringLiteral("Delete the branch"));
         window->mDeleteBranch->trigger();
         EXPECT_EQ(dialogs.Calls().back().buttons, platform::MessageButtons::YesNo);
@@ -139,7 +146,7 @@ TEST_F(BranchListTest, DeleteAsksAndKeepsTheCurrentPositionInTheList) {
 
 TEST_F(BranchListTest, DeleteTheOnlyBranchShowsTheProjectPage) {
     Start(1, 0);
-    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Do you agree?"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, DeleteQuestion(window->CurrentBranch));
     window->actDeleteBranch->trigger();
     EXPECT_EQ(CurrentProject.header.branchCount, 0);
     EXPECT_EQ(window->CurrentBranch, 0);
@@ -156,7 +163,7 @@ TEST_F(BranchListTest, DeleteTheOnlyBranchShowsTheProjectPage) {
 TEST_F(BranchListTest, AnsweringNoKeepsTheListButShowsTheCurrentBranch) {
     Start(3, 1);
     window->ShowProjectPage();
-    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Do you agree?"));
+    dialogs.ExpectMessage(DialogAnswer::No, DeleteQuestion(window->CurrentBranch));
     window->actDeleteBranch->trigger();
     ExpectUnchanged({"B0", "B1", "B2"});
     EXPECT_EQ(window->PageEdit->currentWidget(), window->TabBranch);
@@ -263,4 +270,33 @@ TEST_F(BranchListTest, TreeShortcutsActWhileTheTreeHasTheFocus) {
     PressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Names(), (QStringList{"B0", "B1", "B2"}));
     EXPECT_EQ(CurrentProject.header.branchCount, 3);
+}
+
+// The branch the tree highlights is the one on the page and the one the
+// commands act on, however the highlight moved.
+TEST_F(BranchListTest, CommandsActOnTheHighlightedBranch) {
+    // A right-click highlights the branch: Delete then deletes that one.
+    Start(3, 0);
+    Click(window->PrjTree->topLevelItem(0));
+    Click(BranchNode(1), Qt::RightButton);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_EQ(window->CurrentBranch, 1);
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("B1"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Branch: B1\nDo you agree?"),
+                          QStringLiteral("Delete the branch"));
+    window->actDeleteBranch->trigger();
+    EXPECT_EQ(Names(), (QStringList{"B0", "B2"}));
+
+    // The arrow keys move the highlight, the page and the branch together.
+    CurrentProject = ProjectImage{};
+    Start(3, 1);
+    window->PrjTree->setFocus();
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(window->PrjTree->currentItem(), BranchNode(2));
+    EXPECT_EQ(window->CurrentBranch, 2);
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("B2"));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("2 / 3"));
+    window->actMoveBranchUp->trigger();
+    EXPECT_EQ(Names(), (QStringList{"B0", "B2", "B1"}));
 }

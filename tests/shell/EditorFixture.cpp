@@ -1,9 +1,9 @@
 #include "tests/shell/EditorFixture.h"
 
 #include "data/DeviceText.h"
+#include "data/EditValues.h"
 #include "data/ProjectImage.h"
 #include "data/Units.h"
-#include "data/EditValues.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -40,15 +40,14 @@ void EditorTest::Pick(QComboBox* list, int index) {
     emit list->activated(index);
 }
 
-void EditorTest::Click(QTreeWidgetItem* node) {
+void EditorTest::Click(QTreeWidgetItem* node, Qt::MouseButton button) {
     QTreeWidget* tree = window->PrjTree;
     tree->scrollToItem(node);
     const QPoint at = tree->visualItemRect(node).center();
     const QPoint global = tree->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &release);
 }

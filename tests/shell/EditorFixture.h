@@ -32,8 +32,8 @@ protected:
     // item `index` of a list.
     static void Type(QLineEdit* edit, const QString& text);
     static void Pick(QComboBox* list, int index);
-    // A left click on the node, as the user makes it.
-    void Click(QTreeWidgetItem* node);
+    // A click on the node, as the user makes it (left unless told).
+    void Click(QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton);
     // A key press with modifiers on the widget that has the focus.
     static void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
