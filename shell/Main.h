@@ -223,8 +223,13 @@ public:
     void actSaveAsExecute();
 
     // Ask-to-save, closing, printer and page set-up.
-    void AskSaveProject();
-    void CmClose();
+    // False when a save the user asked for did not happen.
+    bool AskSaveProject();
+    // False when the window is to stay open.
+    bool CmClose();
+    // Ends the pending page edits before the close, as the user answers;
+    // false when one stays pending.
+    bool EndPendingEdits();
     void mExitClick();
     void actExitExecute();
     void mSetupPrinterClick();

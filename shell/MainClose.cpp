@@ -31,9 +31,9 @@ void TMainF::ShowBox(const QString& text, const QString& caption) {
     platform::CurrentDialogs().MessageBox(this, caption, text, platform::MessageButtons::Ok);
 }
 
-void TMainF::AskSaveProject() {
+bool TMainF::AskSaveProject() {
     if (!IsModified)
-        return;
+        return true;
     // The flags are read once here: a save to disk clears IsModified, and the
     // instrument question is still asked afterwards.
     if (HasFileName || IsNewProject) {
@@ -43,6 +43,10 @@ void TMainF::AskSaveProject() {
                 actSaveAsExecute();
             else
                 actSaveExecute();
+            // A save the user wanted that did not happen (the file dialog
+            // cancelled, the write failed) goes no further.
+            if (IsModified)
+                return false;
         }
     }
     if (IsFromDevice) {
@@ -50,18 +54,55 @@ void TMainF::AskSaveProject() {
                    TranslateCStr(QStringLiteral("Project was not saved to device"))))
             actSaveProjectK740Execute();
     }
+    return true;
 }
 
-void TMainF::CmClose() {
+bool TMainF::EndPendingEdits() {
+    // Typed text is neither stored unchecked nor thrown away unasked: Yes
+    // runs the page's Ok with its checks, No its Cancel.
+    const struct {
+        bool& pending;
+        QWidget* page;
+        const char* title;
+        void (TMainF::*ok)();
+        void (TMainF::*cancel)();
+    } edits[] = {
+        {BranchEditPending, TabBranch, "Branch properties", &TMainF::diaBrOkClick,
+         &TMainF::diaBrCancelClick},
+        {ProjectEditPending, TabPrj, "Project properties", &TMainF::diaOkClick,
+         &TMainF::diaCancelClick},
+    };
+    for (const auto& edit : edits) {
+        if (!edit.pending)
+            continue;
+        ActivatePage(edit.page);
+        if (AskYes(TranslateCStr(QStringLiteral("Confirm changes ?")),
+                   TranslateCStr(QString::fromLatin1(edit.title)))) {
+            (this->*edit.ok)();
+            if (edit.pending)
+                return false; // a check failed: the edit stays open
+        } else {
+            (this->*edit.cancel)();
+        }
+    }
+    return true;
+}
+
+bool TMainF::CmClose() {
     SaveSettings();
-    AskSaveProject();
+    return EndPendingEdits() && AskSaveProject();
 }
 
 void TMainF::closeEvent(QCloseEvent* event) {
     // An error that leaves the close keeps the window open; the exception box
     // shows it. A later close runs the whole path again.
+    // A pending edit the user keeps, or a save the user wanted that did not
+    // happen, keeps it open as well.
     try {
-        CmClose();
+        if (!CmClose()) {
+            event->ignore();
+            return;
+        }
     } catch (...) {
         event->ignore();
         throw;

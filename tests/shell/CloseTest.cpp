@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 
 using platform::DialogAnswer;
 
@@ -171,4 +172,77 @@ TEST_F(CloseTest, PrinterSetupIsOfferedAndItsAnswerIgnored) {
     dialogs.ExpectPrinterSetup(false);
     window.mSetupPrinter->trigger();
     EXPECT_EQ(dialogs.Calls().back().kind, platform::ScriptedDialogs::Kind::PrinterSetup);
+}
+
+// Cancelling the Save As dialog of the close keeps the window and the project.
+TEST_F(CloseTest, CancellingTheSaveAsCancelsTheClose) {
+    TMainF& window = StartIdle();
+    window.show();
+    window.IsNewProject = true;
+    window.IsModified = true;
+    dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
+    dialogs.ExpectSaveFile(QString()); // cancelled
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.IsModified);
+
+    // Saved under a name, the next close goes through.
+    const QString path = TempPath(QStringLiteral("saved.proj"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
+    dialogs.ExpectSaveFile(path);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+// A branch edit still pending at closing is confirmed through the page's Ok,
+// with its checks, or dropped, as the user answers; never stored unchecked.
+TEST_F(CloseTest, APendingBranchEditIsEndedByTheUserBeforeTheClose) {
+    TMainF& window = StartIdle();
+    window.show();
+    const QString path = TempPath(QStringLiteral("pending.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    window.ProjectFileName = path;
+    window.IsNewProject = false;
+    window.HasFileName = true;
+
+    window.actAddBranch->trigger();
+    window.diaBranchName->setText(QStringLiteral("Half typed"));
+    ASSERT_TRUE(window.BranchEditPending);
+
+    // Yes: the page's Ok runs; its check fails, so the window stays open with
+    // the edit and the typed name.
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Confirm changes ?"));
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Please fill valid presetting"),
+                          QStringLiteral("Error"));
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.BranchEditPending);
+    EXPECT_EQ(window.diaBranchName->text(), QStringLiteral("Half typed"));
+
+    // Filled in and confirmed at the next close: stored, then saved.
+    window.diaBranchInitialPresetting->setText(QStringLiteral("2"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Confirm changes ?"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
+    EXPECT_TRUE(window.close());
+    ASSERT_TRUE(LoadProjectFile(path));
+    ASSERT_EQ(CurrentProject.header.branchCount, 1);
+    EXPECT_EQ(FromDeviceText(CurrentProject.branches[0].name, 16), QStringLiteral("Half typed"));
+}
+
+TEST_F(CloseTest, APendingNewBranchAnsweredNoIsDropped) {
+    TMainF& window = StartIdle();
+    window.show();
+    const QString path = TempPath(QStringLiteral("dropped.proj"));
+    ASSERT_TRUE(SaveProjectFile(path));
+    window.ProjectFileName = path;
+    window.IsNewProject = false;
+    window.HasFileName = true;
+
+    window.actAddBranch->trigger();
+    window.diaBranchName->setText(QStringLiteral("Half typed"));
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Confirm changes ?"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
+    EXPECT_TRUE(window.close());
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(CurrentProject.header.branchCount, 0);
 }
