@@ -5,6 +5,7 @@
 #include "platform/Pause.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -43,15 +44,47 @@ void CopyOrZero(void* destination, const void* source, std::size_t count) {
         std::memset(destination, 0, count);
 }
 
-uint8_t TFix64::FrameCrc(const UsbFrame& frame) {
-    uint16_t r = 0;
-    for (int i = 1; i <= 62; ++i) {
-        r |= frame[i];
-        for (int bit = 0; bit < 8; ++bit)
-            r = (r & 0x8000) ? static_cast<uint16_t>((r << 1) ^ 0xA300)
-                             : static_cast<uint16_t>(r << 1);
-    }
+namespace {
+
+// The CRC register is 16 bits wide: each of bytes 1 to 62 goes into its low
+// byte, then eight steps shift it left, adding the polynomial 0xA300 whenever
+// the top bit leaves; the CRC is the high byte at the end. The low byte is
+// zero again after the eight steps, so the register is its high byte h, and
+// one byte b makes it Step(h) ^ b, with Step the high byte of eight steps on
+// h << 8. Step is linear, so the CRC is the sum (xor) over the bytes of
+// Step applied 62 - i times to byte i: one independent lookup per byte
+// rather than a chain of eight shifts (every frame is checked twice).
+constexpr uint8_t Step(uint8_t high) {
+    uint16_t r = static_cast<uint16_t>(high << 8);
+    for (int bit = 0; bit < 8; ++bit)
+        r = (r & 0x8000) ? static_cast<uint16_t>((r << 1) ^ 0xA300) : static_cast<uint16_t>(r << 1);
     return static_cast<uint8_t>(r >> 8);
+}
+
+using CrcTables = std::array<std::array<uint8_t, 256>, 62>;
+
+// CrcByPosition[i - 1][b]: what byte b at frame position i adds to the CRC.
+constexpr CrcTables MakeCrcTables() {
+    CrcTables tables{};
+    for (int b = 0; b < 256; ++b) {
+        uint8_t value = static_cast<uint8_t>(b);
+        for (int i = 62; i >= 1; --i) {
+            tables[i - 1][b] = value;
+            value = Step(value);
+        }
+    }
+    return tables;
+}
+
+constexpr CrcTables CrcByPosition = MakeCrcTables();
+
+} // namespace
+
+uint8_t TFix64::FrameCrc(const UsbFrame& frame) {
+    uint8_t crc = 0;
+    for (int i = 1; i <= 62; ++i)
+        crc ^= CrcByPosition[i - 1][frame[i]];
+    return crc;
 }
 
 bool TFix64::LoadDriver() {
