@@ -2,6 +2,4 @@
 // their menu items and button; their work is not part of the program yet.
 #include "shell/Main.h"
 
-void TMainF::actOpenRecordFileExecute() {}
-void TMainF::actReadRecordsExecute() {}
 void TMainF::CmProjektPrint() {}

@@ -1,6 +1,14 @@
 #pragma once
-// The list of the instrument's records, from which one is opened.
+// The list of the instrument's records, from which one is opened. The caller
+// fills the list and shows the dialog modally while its connection is open,
+// then reads SelectedIndex.
 #include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QShowEvent;
 
 class TRecordOpenF : public QDialog {
     Q_OBJECT
@@ -8,6 +16,36 @@ class TRecordOpenF : public QDialog {
 public:
     explicit TRecordOpenF(QWidget* parent = nullptr);
     ~TRecordOpenF() override;
+
+    // The record chosen: -1 each time the dialog is shown, then the selected
+    // item's index (-1 for none) on every selection change, on Ok and on a
+    // double-click. Kept after the dialog has closed.
+    int SelectedIndex = 0;
+
+    QListWidget* RecordListView = nullptr;
+    QLabel* diaLabel = nullptr;
+    QPushButton* diaOk = nullptr;
+    QPushButton* diaCancel = nullptr;
+
+    // Replaces the list's items by `items` ("N: description"), none selected.
+    void SetItems(const QStringList& items);
+    // Fills the list, shows the dialog modally and gives the index chosen
+    // with Ok or a double-click, or -1 (Cancel, the close box, or a
+    // double-click on the empty part of the list).
+    int Choose(const QStringList& items);
+
+    void CmShow();
+    void ApplyLanguage();
+    void CmSelectItem();
+    void diaOkClick();
+    void CmDblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int ItemIndex() const;
 };
 
 // The program's one instance, created at start-up.

@@ -3,9 +3,7 @@
 // the log buffer, the last header met, the text group, the display units, the
 // default locale) and builds record-log bytes the way the instrument lays
 // them out.
-#include "data/Units.h"
-#include "records/RecordLog.h"
-#include "data/MemoryMap.h"
+#include "tests/records/RecordState.h"
 
 #include <QLocale>
 #include <QString>
@@ -20,16 +18,6 @@
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
-}
-
-inline void ResetRecordState() {
-    RecordData = RecordTables();
-    std::memset(RecordLogBuffer, 0, sizeof RecordLogBuffer);
-    RecordLogLength = 0;
-    std::memset(&LastHeaderBlock, 0, sizeof LastHeaderBlock);
-    std::memset(&ConfigBlock, 0, sizeof ConfigBlock);
-    DisplayPressure = {0.0, 0};
-    DisplayFlow = {0.0, 0};
 }
 
 // A header block as the instrument writes it. `valve` is written as given

@@ -1,0 +1,185 @@
+// The record file: what is written, what is read back, and that a file that
+// cannot be read changes nothing.
+#include "records/RecordFile.h"
+#include "tests/records/RecordsFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class RecordFileTest : public RecordsTest {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    static QByteArray ReadBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A file of `body` lines after the byte-order mark and declaration.
+    QString WriteFile(const QString& name, const QString& body) const {
+        const QString text = QChar(0xFEFF) + QStringLiteral("<?xml version=\"1.0\"?>\n") + body;
+        QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return Path(name);
+    }
+
+    // A small record: header and two samples of record 1, one of record 0.
+    static void FillSmallRecord(RecordTables& tables) {
+        tables.CurrentRecord = {QStringLiteral("Riser <4> & co"),
+                                QStringLiteral("Aquaflow"),
+                                QStringLiteral("AQ 20"),
+                                QStringLiteral("2.50"),
+                                1,
+                                30,
+                                45};
+        tables.SampleTable[0] = {0, "01.01.2024", "00:00:00", "1.000000", "2.000000"};
+        tables.SampleTable[1] = {1, "03.04.2024", "10:05:09", "12000.000000", "250.500000"};
+        tables.SampleTable[2] = {1, "03.04.2024", "10:07:26", "-12.250000", "0.100000"};
+        tables.SampleCount = 3;
+        tables.SelectedRecord = 1;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RecordFileTest, SmallRecordMatchesTheFixture) {
+    FillSmallRecord(RecordData);
+    const QString path = Path(QStringLiteral("small.r740"));
+    ASSERT_TRUE(WriteRecordFile(path, RecordData));
+    EXPECT_EQ(ReadBytes(path),
+              ReadBytes(SourcePath(QStringLiteral("tests/fixtures/record-small.r740"))));
+}
+
+TEST_F(RecordFileTest, WrittenRecordReadsBackTheSameTexts) {
+    FillSmallRecord(RecordData);
+    RecordData.RecordCount = 7; // the file leaves the header table alone
+    const QString path = Path(QStringLiteral("back.r740"));
+    ASSERT_TRUE(WriteRecordFile(path, RecordData));
+
+    RecordTables read;
+    read.RecordCount = 7;
+    read.SampleTable[0].recordIndex = 5;
+    ASSERT_TRUE(ReadRecordFile(path, read));
+    EXPECT_EQ(read.CurrentRecord.description, RecordData.CurrentRecord.description);
+    EXPECT_EQ(read.CurrentRecord.valveManufacturer, "Aquaflow");
+    EXPECT_EQ(read.CurrentRecord.valveType, "AQ 20");
+    EXPECT_EQ(read.CurrentRecord.presetting, "2.50"); // kept as stored
+    EXPECT_EQ(read.CurrentRecord.mediumIndex, 1);
+    EXPECT_EQ(read.CurrentRecord.concentration, 30);
+    EXPECT_EQ(read.CurrentRecord.temperature, 45); // from "Tempearature"
+    EXPECT_EQ(read.RecordCount, 7);
+    EXPECT_EQ(read.SelectedRecord, 0);
+    ASSERT_EQ(read.SampleCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        const TZaznamData& s = read.SampleTable[i];
+        const TZaznamData& w = RecordData.SampleTable[i + 1];
+        EXPECT_EQ(s.recordIndex, 0);
+        EXPECT_EQ(s.date, w.date);
+        EXPECT_EQ(s.time, w.time);
+        EXPECT_EQ(s.pressure, w.pressure);
+        EXPECT_EQ(s.flow, w.flow);
+    }
+}
+
+TEST_F(RecordFileTest, RecordWithoutSamplesGivesAnEmptyItemsElement) {
+    FillSmallRecord(RecordData);
+    RecordData.SelectedRecord = 4;
+    const QString path = Path(QStringLiteral("empty.r740"));
+    ASSERT_TRUE(WriteRecordFile(path, RecordData));
+    const QByteArray bytes = ReadBytes(path);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<Items>\n\t</Items>\n</Record>\n")));
+}
+
+TEST_F(RecordFileTest, ReaderTakesElementsByDepthAndName) {
+    const QString path =
+        WriteFile(QStringLiteral("odd.r740"), "<Record>\n"
+                                              "\t<Device>K999</Device>\n"
+                                              "\t<Unknown>1</Unknown>\n"
+                                              "\t<Temperature>12</Temperature>\n"
+                                              "\t<Date>01.01.2000</Date>\n"
+                                              "\t<Items>\n"
+                                              "\t\t<Date>02.02.2000</Date>\n"
+                                              "\t\t<Item>\n"
+                                              "\t\t\t<Time>01:02:03</Time>\n"
+                                              "\t\t\t<Other>x</Other>\n"
+                                              "\t\t</Item>\n"
+                                              "\t\t<Item>\n"
+                                              "\t\t\t<Pressure>5.000000</Pressure>\n"
+                                              "\t\t</Item>\n"
+                                              "\t</Items>\n"
+                                              "</Record>\n");
+    // Whatever the tables held before must not leak into the record read.
+    FillSmallRecord(RecordData);
+    ASSERT_TRUE(ReadRecordFile(path, RecordData));
+    EXPECT_EQ(RecordData.CurrentRecord.temperature, 12);
+    EXPECT_EQ(RecordData.CurrentRecord.description, "");
+    EXPECT_EQ(RecordData.CurrentRecord.valveManufacturer, "");
+    EXPECT_EQ(RecordData.CurrentRecord.presetting, "");
+    EXPECT_EQ(RecordData.CurrentRecord.mediumIndex, 0);
+    ASSERT_EQ(RecordData.SampleCount, 2);
+    EXPECT_EQ(RecordData.SampleTable[0].date, "");
+    EXPECT_EQ(RecordData.SampleTable[0].time, "01:02:03");
+    EXPECT_EQ(RecordData.SampleTable[0].pressure, "");
+    EXPECT_EQ(RecordData.SampleTable[1].time, "");
+    EXPECT_EQ(RecordData.SampleTable[1].pressure, "5.000000");
+    EXPECT_EQ(RecordData.SampleTable[1].recordIndex, 0);
+}
+
+TEST_F(RecordFileTest, ReadingStopsWhenThe50000thItemHasBegun) {
+    QString body = QStringLiteral("<Record>\n\t<Items>\n");
+    for (int i = 0; i < 50001; ++i)
+        body += QStringLiteral("\t\t<Item>\n\t\t\t<Time>%1</Time>\n\t\t</Item>\n").arg(i);
+    body += QStringLiteral("\t</Items>\n</Record>\n");
+    ASSERT_TRUE(ReadRecordFile(WriteFile(QStringLiteral("big.r740"), body), RecordData));
+    EXPECT_EQ(RecordData.SampleCount, 50000);
+    EXPECT_EQ(RecordData.SampleTable[49998].time, "49998");
+    EXPECT_EQ(RecordData.SampleTable[49999].time, ""); // begun, not read
+}
+
+TEST_F(RecordFileTest, FileThatCannotBeReadChangesNothing) {
+    FillSmallRecord(RecordData);
+    const struct {
+        const char* name;
+        QString body; // empty: no file at all
+        QString error;
+    } cases[] = {
+        {"missing.r740", QString(), QString()},
+        {"bad-int.r740",
+         "<Record>\n\t<Description>New</Description>\n\t<Items>\n\t\t<Item>\n"
+         "\t\t\t<Date>x</Date>\n\t\t</Item>\n\t</Items>\n\t<Concentration>3.5</Concentration>\n",
+         "'3.5' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        const QString path = c.body.isEmpty() ? Path(QString::fromLatin1(c.name))
+                                              : WriteFile(QString::fromLatin1(c.name), c.body);
+        QString error;
+        EXPECT_FALSE(ReadRecordFile(path, RecordData, &error)) << c.name;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(RecordData.CurrentRecord.description, "Riser <4> & co");
+        EXPECT_EQ(RecordData.SampleCount, 3);
+        EXPECT_EQ(RecordData.SelectedRecord, 1);
+        EXPECT_EQ(RecordData.SampleTable[0].date, "01.01.2024");
+    }
+
+    // A first line without "xml".
+    QFile file(Path(QStringLiteral("plain.r740")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xFF\xFE<\0R\0>\0\n\0", 10));
+    file.close();
+    EXPECT_FALSE(ReadRecordFile(file.fileName(), RecordData));
+    EXPECT_EQ(RecordData.SampleCount, 3);
+}
+
+TEST_F(RecordFileTest, WriteThatFailsLeavesTheEarlierFile) {
+    FillSmallRecord(RecordData);
+    EXPECT_FALSE(WriteRecordFile(Path(QStringLiteral("no/such/folder.r740")), RecordData));
+}
+
+} // namespace
