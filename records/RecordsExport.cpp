@@ -1,8 +1,91 @@
 // The records window's exports of the sample table (CSV, HTML, XLS).
+#include "lang/Lang.h"
 #include "records/Records.h"
+#include "records/TableExport.h"
 
-void TRecordsF::mExportXlsClick() {}
+#include <QFileInfo>
 
-void TRecordsF::mExportHtmClick() {}
+namespace {
 
-void TRecordsF::mExportCsvClick() {}
+// The grid as the writers read it: every row the window's grid holds, the
+// headings as row 0 (the view shows them as its header instead).
+class WholeGrid : public QAbstractTableModel {
+public:
+    explicit WholeGrid(const RecordGrid& grid) : grid(grid) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : grid.RowCount();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : grid.ColCount();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        return grid.Cell(index.column(), index.row());
+    }
+
+private:
+    const RecordGrid& grid;
+};
+
+// One export: the save dialog, a question when the writer's extension rule
+// leads to another file that exists, the writer, and a message box with the
+// file's name when it fails. The dialog completes a name typed without an
+// extension itself, before its own overwrite question.
+void RunExport(TRecordsF* window, platform::FileDialogOptions& dialog, ExportKind kind,
+               const char* suffix, const QString& caption) {
+    platform::Dialogs& dialogs = platform::CurrentDialogs();
+    dialog.defaultSuffix = QString::fromLatin1(suffix);
+    const QString chosen = dialogs.SaveFileName(window, dialog);
+    if (chosen.isEmpty())
+        return;
+
+    const QString name = ExportFileName(kind, chosen);
+    if (name != chosen && QFileInfo::exists(name) &&
+        dialogs.MessageBox(window, caption,
+                           TranslateFormat(QStringLiteral("The file %s already exists. "
+                                                          "Do you want to replace it?"),
+                                           name),
+                           platform::MessageButtons::YesNo) != platform::DialogAnswer::Yes)
+        return;
+
+    const WholeGrid grid(window->Grid());
+    QString detail;
+    bool written = false;
+    switch (kind) {
+    case ExportKind::Csv:
+        written = ExportGridCsv(grid, name);
+        break;
+    case ExportKind::Html:
+        written = ExportGridHtml(grid, name);
+        break;
+    case ExportKind::Xls:
+        written = ExportGridXls(grid, name, &detail);
+        break;
+    }
+    if (written)
+        return;
+    QString text =
+        TranslateCStr(QStringLiteral("The table could not be exported")) + QLatin1Char('\n') + name;
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    dialogs.MessageBox(window, TranslateCStr(QStringLiteral("Error")), text,
+                       platform::MessageButtons::Ok);
+}
+
+} // namespace
+
+void TRecordsF::mExportXlsClick() {
+    RunExport(this, SaveXls, ExportKind::Xls, "xls",
+              TranslateCStr(QStringLiteral("Export to XLS")));
+}
+
+void TRecordsF::mExportHtmClick() {
+    RunExport(this, SaveHtml, ExportKind::Html, "htm",
+              TranslateCStr(QStringLiteral("Export to HTM")));
+}
+
+void TRecordsF::mExportCsvClick() {
+    RunExport(this, SaveCsv, ExportKind::Csv, "csv",
+              TranslateCStr(QStringLiteral("Export to CSV")));
+}
