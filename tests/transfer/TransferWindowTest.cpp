@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -688,4 +690,27 @@ TEST_F(TransferWindowTest, SaveNowToDeviceAtClosingSavesIntoTheSlot) {
     ExpectSlotHolds(1, CurrentProject);
     EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Uloženo při zavř"));
     EXPECT_EQ(sim::Config().currentSlot, 1);
+}
+
+// The overwrite question carries a name from the instrument; the program's
+// own message box shows it as typed, never as markup.
+TEST(DeviceNameBoxTest, MessageBoxesShowTheirTextAsPlainText) {
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                format = box->textFormat();
+                shown = box->text();
+                box->done(QMessageBox::No);
+            }
+        }
+    });
+    const QString text = QStringLiteral("Do you want to overwrite the project 1: <b>Kotelna</b>?");
+    const DialogAnswer answer = platform::CurrentDialogs().MessageBox(
+        nullptr, QStringLiteral("Saving project"), text, platform::MessageButtons::YesNo);
+    EXPECT_EQ(answer, DialogAnswer::No);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
