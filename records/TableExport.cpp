@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +107,18 @@ bool ExportXlsx(const QAbstractItemModel& grid, const QString& fileName, QString
         return fail(QString::fromUtf8(lxw_strerror(cellError)));
     if (closed != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(closed)));
+    // The temporary file was created private; the workbook gets the
+    // permissions of the file it replaces, or those of a new file.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(fileName).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(temporaryPath.constData(), mode);
     // rename() replaces the target in one step.
     if (std::rename(temporaryPath.constData(), QFile::encodeName(fileName).constData()) != 0)
         return fail(QStringLiteral("The file could not be put in place"));

@@ -150,9 +150,15 @@ TEST_F(ExportTextTest, FullDiskKeepsTheEarlierFileAndLeavesNoPartialOne) {
                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                       .filter(QLatin1String(e.name)),
                   QStringList{QLatin1String(e.name)});
-        // With room, the same export replaces the file.
+        // With room, the same export replaces the file and keeps its
+        // permissions.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
         EXPECT_TRUE(e.write(big, path));
         EXPECT_GT(Contents(path).size(), 4096);
+        const QFileDevice::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        EXPECT_EQ(QFile::permissions(path) & others, QFile::ReadGroup | QFile::ReadOther);
     }
 }
 
