@@ -79,13 +79,20 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
                   [](BranchRecord& r, double v) { r.initialFlow = v; }},
                  {entry.finalFlow, EditField::FinalFlow,
                   [](BranchRecord& r, double v) { r.finalFlow = v; }}};
+    // Text that is no number is refused; an empty field means no value.
+    double number = 0.0;
+    const auto notANumber = [&](const QString& t) { return !t.isEmpty() && !IsNumber(t, number); };
     for (const auto& pressure : pressures) {
+        if (notANumber(pressure.text))
+            return {pressure.field, "Please fill valid pressure"};
         const double value = TextToPressure(DisplayPressure, pressure.text);
         if (!PressureValid(DisplayPressure))
             return {pressure.field, "Please fill valid pressure"};
         pressure.store(b, value);
     }
     for (const auto& flow : flows) {
+        if (notANumber(flow.text))
+            return {flow.field, "Please fill valid flow"};
         const double value = TextToFlow(DisplayFlow, flow.text);
         if (!FlowValid(DisplayFlow))
             return {flow.field, "Please fill valid flow"};
@@ -109,7 +116,8 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
 
     const QString& initial = entry.initialPresetting;
     double presetting = isNone(initial) ? PresettingNone : ParseNumber(initial);
-    if (hasPresetting && !isNone(initial) && (initial.isEmpty() || outOfRange(presetting)))
+    if (hasPresetting && !isNone(initial) &&
+        (initial.isEmpty() || notANumber(initial) || outOfRange(presetting)))
         return {EditField::InitialPresetting, "Please fill valid presetting"};
     b.initialPresetting = presetting;
 
@@ -118,7 +126,8 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
     presetting = isNone(final)                      ? PresettingNone
                  : hasPresetting && final.isEmpty() ? NoPresetting
                                                     : ParseNumber(final);
-    if (hasPresetting && !final.isEmpty() && !isNone(final) && outOfRange(presetting))
+    if (hasPresetting && !final.isEmpty() && !isNone(final) &&
+        (notANumber(final) || outOfRange(presetting)))
         return {EditField::FinalPresetting, "Please fill valid presetting"};
     b.finalPresetting = presetting;
     return {};

@@ -68,7 +68,8 @@ FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header);
 // before it stored. Choosing the valve makes it the current valve
 // (SelectValveFromCombos). Pressures and flows are read through
 // DisplayPressure and DisplayFlow and checked as pascals and litres per hour;
-// presettings against the current valve's range when it has one. A
+// presettings against the current valve's range when it has one. Text that
+// is no number is refused (an empty pressure or flow is NoValue). A
 // presetting shown as "None" stays PresettingNone; an empty final presetting
 // of a valve with presetting is NoPresetting.
 FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& record);

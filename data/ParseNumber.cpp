@@ -101,10 +101,12 @@ bool ConvertNumber(QStringView text, QStringView separator, float& result) {
     return true;
 }
 
-double ParseNumber(const QString& text) {
+bool IsNumber(const QString& text, double& result) {
     float value = 0.0f;
-    if (ConvertNumber(text, LocaleDecimalSeparator(), value))
-        return value;
+    if (ConvertNumber(text, LocaleDecimalSeparator(), value)) {
+        result = value;
+        return true;
+    }
 
     // The second and third attempts read the copy with "," and then "." as
     // the separator. For locales whose separator is "." or "," this is the
@@ -112,10 +114,19 @@ double ParseNumber(const QString& text) {
     // locales with any other separator it still reads "." and ",".
     QString copy = text;
     copy.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (ConvertNumber(copy, u",", value))
-        return value;
+    if (ConvertNumber(copy, u",", value)) {
+        result = value;
+        return true;
+    }
     copy.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (ConvertNumber(copy, u".", value))
-        return value;
-    return 0.0;
+    if (ConvertNumber(copy, u".", value)) {
+        result = value;
+        return true;
+    }
+    return false;
+}
+
+double ParseNumber(const QString& text) {
+    double value = 0.0;
+    return IsNumber(text, value) ? value : 0.0;
 }

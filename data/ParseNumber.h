@@ -24,3 +24,7 @@ bool ConvertNumber(QStringView text, QStringView separator, float& result);
 // for an empty text and for a magnitude beyond single precision. The result
 // has single precision: "0.1" gives 0.10000000149011612.
 double ParseNumber(const QString& text);
+
+// Whether `text` converts in one of ParseNumber's three attempts; the number
+// goes to `value`.
+bool IsNumber(const QString& text, double& value);

@@ -228,9 +228,11 @@ void TMainF::diaBrOkClick() {
     entry.initialPresetting = diaBranchInitialPresetting->text();
     entry.finalPresetting = diaBranchFinalPresetting->text();
 
-    // Each field is stored as soon as its own check has passed; the first
-    // check that fails ends the handler with the edit still pending.
-    const FieldCheck check = CheckBranch(entry, CurrentProject.branches[CurrentBranch]);
+    // The fields are checked into a copy, which replaces the branch only when
+    // every check passed: a refused Ok leaves the project untouched, and
+    // Cancel then shows the branch as it was.
+    BranchRecord checked = CurrentProject.branches[CurrentBranch];
+    const FieldCheck check = CheckBranch(entry, checked);
     // Once the valve is chosen, the hints show its range.
     if (check.Passed() || check.field > EditField::Type)
         UpdateHints();
@@ -239,6 +241,7 @@ void TMainF::diaBrOkClick() {
                     TranslateCStr(QString::fromLatin1(check.message)));
         return;
     }
+    CurrentProject.branches[CurrentBranch] = checked;
 
     ShowBranchPage(CurrentBranch);
     StampProjectDate();

@@ -150,6 +150,13 @@ TEST_F(BranchEditTest, BranchChecksReportTheFirstFailingFieldAndItsMessage) {
         {"final presetting past the range",
          [](BranchEntry& e) { e.finalPresetting = QStringLiteral("8.01"); },
          EditField::FinalPresetting, "Please fill valid presetting"},
+        {"letters in a pressure", [](BranchEntry& e) { e.finalPressure = QStringLiteral("abc"); },
+         EditField::FinalPressure, "Please fill valid pressure"},
+        {"letters in a flow", [](BranchEntry& e) { e.initialFlow = QStringLiteral("1x"); },
+         EditField::InitialFlow, "Please fill valid flow"},
+        {"letters in a presetting",
+         [](BranchEntry& e) { e.initialPresetting = QStringLiteral("abc"); },
+         EditField::InitialPresetting, "Please fill valid presetting"},
         {"two faults: the first counts",
          [](BranchEntry& e) {
              e.requestedFlow = QStringLiteral("-1");

@@ -2,10 +2,10 @@
 // the checks of the two Ok buttons, Cancel, the range hints, the valve lists,
 // the last-change stamp and the click on the tab strip.
 #include "data/DeviceText.h"
+#include "data/EditValues.h"
 #include "data/ProjectImage.h"
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
-#include "data/EditValues.h"
 #include "shell/Main.h"
 #include "tests/shell/EditorFixture.h"
 
@@ -190,65 +190,43 @@ TEST_F(EditorEditTest, TheStampIsWrittenIntoTheLastChangeField) {
     }
 }
 
-TEST_F(EditorEditTest, BranchOkChecksTheFieldsInOrderAndKeepsWhatPassed) {
+// Ok stores all of its fields or none: after a refusal the project is
+// untouched.
+TEST_F(EditorEditTest, BranchOkChecksTheFieldsInOrderAndStoresNothingWhenOneFails) {
     const struct {
         const char* name;
         std::function<void(TMainF&)> change;
         QString message;
         std::function<QWidget*(TMainF&)> focus;
-        std::function<void(const BranchRecord&)> stored;
     } cases[] = {
         {"empty name", [](TMainF& w) { Type(w.diaBranchName, QString()); }, "Please fill name",
-         [](TMainF& w) { return w.diaBranchName; },
-         [](const BranchRecord&) { EXPECT_EQ(BranchText(0), QStringLiteral("Old")); }},
+         [](TMainF& w) { return w.diaBranchName; }},
         {"no manufacturer", [](TMainF& w) { w.diaBranchManufacturer->setCurrentIndex(-1); },
-         "Select manufacturer", [](TMainF& w) { return w.diaBranchManufacturer; },
-         [](const BranchRecord&) { EXPECT_EQ(BranchText(0), QStringLiteral("Riser")); }},
+         "Select manufacturer", [](TMainF& w) { return w.diaBranchManufacturer; }},
         {"no type", [](TMainF& w) { Pick(w.diaBranchManufacturer, 1); }, "Select type",
-         [](TMainF& w) { return w.diaBranchType; },
-         [](const BranchRecord& b) {
-             EXPECT_EQ(BranchText(0), QStringLiteral("Riser"));
-             EXPECT_EQ(b.valveIndex, DemoValve::Regul34); // as it was
-         }},
+         [](TMainF& w) { return w.diaBranchType; }},
         {"initial pressure", [](TMainF& w) { Type(w.diaBranchInitialPressure, "2000.1"); },
-         "Please fill valid pressure", [](TMainF& w) { return w.diaBranchInitialPressure; },
-         [](const BranchRecord& b) {
-             EXPECT_EQ(b.valveIndex, DemoValve::Regul34);
-             EXPECT_EQ(double{b.initialPressure}, NoValue);
-         }},
+         "Please fill valid pressure", [](TMainF& w) { return w.diaBranchInitialPressure; }},
         {"final pressure", [](TMainF& w) { Type(w.diaBranchFinalPressure, "-200.1"); },
-         "Please fill valid pressure", [](TMainF& w) { return w.diaBranchFinalPressure; },
-         [](const BranchRecord& b) {
-             EXPECT_EQ(double{b.initialPressure}, 10.0 / static_cast<double>(0.001f));
-             EXPECT_EQ(double{b.finalPressure}, NoValue);
-         }},
+         "Please fill valid pressure", [](TMainF& w) { return w.diaBranchFinalPressure; }},
         {"requested flow", [](TMainF& w) { Type(w.diaBranchRequestedFlow, "-1"); },
-         "Please fill valid flow", [](TMainF& w) { return w.diaBranchRequestedFlow; },
-         [](const BranchRecord& b) {
-             EXPECT_EQ(double{b.finalPressure}, 8.0 / static_cast<double>(0.001f));
-         }},
+         "Please fill valid flow", [](TMainF& w) { return w.diaBranchRequestedFlow; }},
         {"initial flow", [](TMainF& w) { Type(w.diaBranchInitialFlow, "-0.5"); },
-         "Please fill valid flow", [](TMainF& w) { return w.diaBranchInitialFlow; },
-         [](const BranchRecord& b) { EXPECT_EQ(double{b.requestedFlow}, 250.0); }},
+         "Please fill valid flow", [](TMainF& w) { return w.diaBranchInitialFlow; }},
         {"final flow", [](TMainF& w) { Type(w.diaBranchFinalFlow, "10000001"); },
-         "Please fill valid flow", [](TMainF& w) { return w.diaBranchFinalFlow; },
-         [](const BranchRecord& b) { EXPECT_EQ(double{b.initialFlow}, 300.0); }},
+         "Please fill valid flow", [](TMainF& w) { return w.diaBranchFinalFlow; }},
         {"initial presetting", [](TMainF& w) { Type(w.diaBranchInitialPresetting, ""); },
-         "Please fill valid presetting", [](TMainF& w) { return w.diaBranchInitialPresetting; },
-         [](const BranchRecord& b) { EXPECT_EQ(double{b.finalFlow}, 255.0); }},
+         "Please fill valid presetting", [](TMainF& w) { return w.diaBranchInitialPresetting; }},
         {"final presetting", [](TMainF& w) { Type(w.diaBranchFinalPresetting, "6.01"); },
-         "Please fill valid presetting", [](TMainF& w) { return w.diaBranchFinalPresetting; },
-         [](const BranchRecord& b) {
-             EXPECT_EQ(double{b.initialPresetting}, 3.0);
-             EXPECT_EQ(double{b.finalPresetting}, NoPresetting);
-         }},
+         "Please fill valid presetting", [](TMainF& w) { return w.diaBranchFinalPresetting; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ShowValidBranch(DemoValve::Regul34);
+        const ProjectImage before = CurrentProject;
         c.change(*window);
         ExpectRefused(c.message, c.focus(*window));
-        c.stored(CurrentProject.branches[0]);
+        EXPECT_EQ(std::memcmp(&CurrentProject, &before, sizeof before), 0);
         window->diaBrCancel->click();
     }
 }
@@ -263,18 +241,45 @@ TEST_F(EditorEditTest, AChosenManufacturerWithoutANameCounts) {
     EXPECT_EQ(CurrentProject.branches[0].valveIndex, DemoValve::Regul34);
 }
 
-TEST_F(EditorEditTest, CancelAfterARefusedOkShowsWhatWasStored) {
+TEST_F(EditorEditTest, CancelAfterARefusedOkRestoresThePageFromTheProject) {
     ShowValidBranch();
-    Type(window->diaBranchName, QStringLiteral("Renamed"));
-    Pick(window->diaBranchManufacturer, 2);
-    ExpectRefused(QStringLiteral("Select type"), window->diaBranchType);
+    Type(window->diaBranchName, QStringLiteral("Changed name"));
+    Type(window->diaBranchInitialPressure, QStringLiteral("99999"));
+    ExpectRefused(QStringLiteral("Please fill valid pressure"), window->diaBranchInitialPressure);
+    EXPECT_EQ(BranchText(0), QStringLiteral("Old"));
     window->diaBrCancel->click();
-    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Renamed"));
-    EXPECT_EQ(window->diaBranchManufacturer->currentIndex(), 0);
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Old"));
     EXPECT_EQ(window->diaBranchInitialPressure->text(), QString());
+    EXPECT_EQ(TreeTexts().at(2), QStringLiteral("Branch: Old"));
+    EXPECT_FALSE(window->IsModified);
     EXPECT_FALSE(window->BranchEditPending);
     EXPECT_TRUE(window->PrjTree->isEnabled());
     EXPECT_EQ(Focused(), window->PrjTree);
+}
+
+// Text that is no number is refused with the field's own message; an empty
+// field still means "no value".
+TEST_F(EditorEditTest, TextThatIsNoNumberIsRefused) {
+    const struct {
+        const char* typed;
+        QLineEdit* TMainF::*edit;
+        const char* message;
+    } cases[] = {
+        {"abc", &TMainF::diaBranchInitialPressure, "Please fill valid pressure"},
+        {"12a", &TMainF::diaBranchFinalPressure, "Please fill valid pressure"},
+        {"abc", &TMainF::diaBranchRequestedFlow, "Please fill valid flow"},
+        {"1..2", &TMainF::diaBranchFinalFlow, "Please fill valid flow"},
+        {"x", &TMainF::diaBranchInitialPresetting, "Please fill valid presetting"},
+        {"four", &TMainF::diaBranchFinalPresetting, "Please fill valid presetting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ShowValidBranch();
+        QLineEdit* edit = window->*c.edit;
+        Type(edit, QString::fromLatin1(c.typed));
+        ExpectRefused(QString::fromLatin1(c.message), edit);
+        window->diaBrCancel->click();
+    }
 }
 
 TEST_F(EditorEditTest, TypedPressuresAndFlowsAreStoredInPascalsAndLitresPerHour) {
@@ -285,7 +290,7 @@ TEST_F(EditorEditTest, TypedPressuresAndFlowsAreStoredInPascalsAndLitresPerHour)
         const char* shown;
     } cases[] = {
         {"12,5", 12.5 / kPa, "12.5"},     {"12.5", 12.5 / kPa, "12.5"},     {"", NoValue, ""},
-        {"2000", 2000.0 / kPa, "2000.0"}, {"-200", -200.0 / kPa, "-200.0"}, {"abc", 0.0, "0.0"},
+        {"2000", 2000.0 / kPa, "2000.0"}, {"-200", -200.0 / kPa, "-200.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
