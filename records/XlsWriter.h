@@ -66,7 +66,6 @@ private:
     // The shared string table: each distinct text once, in order of first use.
     QStringList strings;
     QHash<QString, uint32_t> stringIndex;
-    uint32_t textCells = 0;
 };
 
 // Wraps `stream` as the stream "Workbook" of an OLE2 compound file (version 3,
