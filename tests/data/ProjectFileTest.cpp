@@ -19,6 +19,11 @@ const QString Declaration =
 
 class ProjectFileTest : public DataFixture {
 protected:
+    // The value of a field of a packed record. The comparisons take their
+    // arguments by reference, and a reference to a packed field may be
+    // misaligned, so they get a copy.
+    template <typename T> static T Copy(T value) { return value; }
+
     static void SetName(uint8_t* field, const QString& text) { ToDeviceText(text, field, 16); }
     static QString Name(const uint8_t* field) { return FromDeviceText(field, 16); }
 
@@ -94,7 +99,7 @@ TEST_F(ProjectFileTest, FixtureReadsBackWithSinglePrecision) {
     const ProjectHeader& h = CurrentProject.header;
     EXPECT_EQ(Name(h.name), QStringLiteral("Kotelna Č"));
     EXPECT_EQ(Name(h.lastChange), QStringLiteral("5.3.2024 14:07"));
-    EXPECT_EQ(h.branchCount, 2);
+    EXPECT_EQ(Copy(h.branchCount), 2);
     // Bytes the file does not hold are kept.
     EXPECT_EQ(0, std::memcmp(h.reserved1, before.header.reserved1, 2));
     EXPECT_EQ(0, std::memcmp(h.reserved2, before.header.reserved2, 8));
@@ -104,21 +109,21 @@ TEST_F(ProjectFileTest, FixtureReadsBackWithSinglePrecision) {
 
     const BranchRecord& b0 = CurrentProject.branches[0];
     EXPECT_EQ(Name(b0.name), QStringLiteral("Radiator 1"));
-    EXPECT_EQ(b0.valveIndex, 17);
-    EXPECT_EQ(b0.valveChecksum, 65535);
-    EXPECT_EQ(b0.requestedFlow, 1234.5677490234375);
-    EXPECT_EQ(b0.initialPressure, 12500.0);
-    EXPECT_EQ(b0.initialPresetting, 2.5);
-    EXPECT_EQ(b0.initialFlow, 980.25);
-    EXPECT_EQ(b0.finalPresetting, PresettingNone);
-    EXPECT_EQ(b0.finalFlow, 1200.0);
-    EXPECT_EQ(b0.finalPressure, -200000.0);
+    EXPECT_EQ(Copy(b0.valveIndex), 17);
+    EXPECT_EQ(Copy(b0.valveChecksum), 65535);
+    EXPECT_EQ(Copy(b0.requestedFlow), 1234.5677490234375);
+    EXPECT_EQ(Copy(b0.initialPressure), 12500.0);
+    EXPECT_EQ(Copy(b0.initialPresetting), 2.5);
+    EXPECT_EQ(Copy(b0.initialFlow), 980.25);
+    EXPECT_EQ(Copy(b0.finalPresetting), PresettingNone);
+    EXPECT_EQ(Copy(b0.finalFlow), 1200.0);
+    EXPECT_EQ(Copy(b0.finalPressure), -200000.0);
 
     const BranchRecord& b1 = CurrentProject.branches[1];
     EXPECT_EQ(Name(b1.name), QStringLiteral("Ohřívač"));
-    EXPECT_EQ(b1.requestedFlow, NoValue);
-    EXPECT_EQ(b1.initialPresetting, NoPresetting);
-    EXPECT_EQ(b1.finalPressure, NoValue);
+    EXPECT_EQ(Copy(b1.requestedFlow), NoValue);
+    EXPECT_EQ(Copy(b1.initialPresetting), NoPresetting);
+    EXPECT_EQ(Copy(b1.finalPressure), NoValue);
 }
 
 TEST_F(ProjectFileTest, EmptyProjectWritesAdjacentBranchesLines) {
@@ -132,7 +137,7 @@ TEST_F(ProjectFileTest, EmptyProjectWritesAdjacentBranchesLines) {
 
     CurrentProject.header.branchCount = 7;
     ASSERT_TRUE(LoadProjectFile(path));
-    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 0);
 }
 
 TEST_F(ProjectFileTest, BranchCountIsTheNumberOfBranchesRead) {
@@ -141,15 +146,15 @@ TEST_F(ProjectFileTest, BranchCountIsTheNumberOfBranchesRead) {
         five += BranchLines(QStringLiteral("B%1").arg(i), i);
     ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branch_Count>5</Branch_Count>\n\t<Branches>\n" +
                                             five + "\t</Branches>\n")));
-    EXPECT_EQ(CurrentProject.header.branchCount, 3);
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 3);
 
     QString many;
     for (int i = 0; i < 65; ++i)
         many += BranchLines(QStringLiteral("B%1").arg(i), 100.0 + i);
     ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branches>\n" + many + "\t</Branches>\n")));
-    EXPECT_EQ(CurrentProject.header.branchCount, 60);
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 60);
     EXPECT_EQ(Name(CurrentProject.branches[59].name), QStringLiteral("B59"));
-    EXPECT_EQ(CurrentProject.branches[59].finalFlow, 159.0);
+    EXPECT_EQ(Copy(CurrentProject.branches[59].finalFlow), 159.0);
     // The 61st slot is not filled from the 61st branch.
     EXPECT_NE(Name(CurrentProject.branches[60].name), QStringLiteral("B60"));
 }
@@ -172,14 +177,14 @@ TEST_F(ProjectFileTest, FieldsMissingFromTheFileKeepTheirValues) {
 
     EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("Before"));
     EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("5.3.2024 14:07"));
-    EXPECT_EQ(CurrentProject.header.branchCount, 1);
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 1);
     const BranchRecord& b = CurrentProject.branches[0];
     EXPECT_EQ(Name(b.name), QStringLiteral("Twenty character"));
-    EXPECT_EQ(b.valveIndex, 3);
-    EXPECT_EQ(b.valveChecksum, 9);
-    EXPECT_EQ(b.finalPressure, -1.5);
-    EXPECT_EQ(b.finalFlow, 1200.0); // not in the file
-    EXPECT_EQ(b.requestedFlow, 1234.5678);
+    EXPECT_EQ(Copy(b.valveIndex), 3);
+    EXPECT_EQ(Copy(b.valveChecksum), 9);
+    EXPECT_EQ(Copy(b.finalPressure), -1.5);
+    EXPECT_EQ(Copy(b.finalFlow), 1200.0); // not in the file
+    EXPECT_EQ(Copy(b.requestedFlow), 1234.5678);
 }
 
 TEST_F(ProjectFileTest, NamesAreConvertedByTheGroupAtEachMoment) {
@@ -306,9 +311,9 @@ TEST_F(ProjectFileTest, NamesWithMarkupCharactersSurvive) {
     EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("A</b> & <c>"));
     EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("tab\there"));
     EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("x</Name>"));
-    EXPECT_EQ(CurrentProject.header.branchCount, 2);
-    EXPECT_EQ(CurrentProject.branches[1].valveIndex, saved.branches[1].valveIndex);
-    EXPECT_EQ(CurrentProject.branches[1].finalFlow, saved.branches[1].finalFlow);
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 2);
+    EXPECT_EQ(Copy(CurrentProject.branches[1].valveIndex), Copy(saved.branches[1].valveIndex));
+    EXPECT_EQ(Copy(CurrentProject.branches[1].finalFlow), Copy(saved.branches[1].finalFlow));
 }
 
 TEST_F(ProjectFileTest, ResetProjectEmptiesOnlyTheHeaderTexts) {
@@ -316,7 +321,7 @@ TEST_F(ProjectFileTest, ResetProjectEmptiesOnlyTheHeaderTexts) {
     const ProjectImage before = CurrentProject;
     EXPECT_TRUE(ResetProject());
     const ProjectHeader& h = CurrentProject.header;
-    EXPECT_EQ(h.branchCount, 0);
+    EXPECT_EQ(Copy(h.branchCount), 0);
     EXPECT_TRUE(Name(h.name).isEmpty());
     EXPECT_TRUE(Name(h.lastChange).isEmpty());
     EXPECT_EQ(0, std::memcmp(h.name + 1, before.header.name + 1, 15));

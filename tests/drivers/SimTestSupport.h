@@ -26,7 +26,9 @@ inline Frame MakeRequest(uint8_t command, uint8_t length = 0, uint32_t address =
     f[4] = length;
     for (int i = 0; i < 4; ++i)
         f[7 + i] = static_cast<uint8_t>(address >> (8 * i));
-    std::memcpy(f.bytes + 11, data.data(), std::min<std::size_t>(data.size(), FramePayload));
+    // An empty vector's data() may be null, which memcpy must never get.
+    if (!data.empty())
+        std::memcpy(f.bytes + 11, data.data(), std::min<std::size_t>(data.size(), FramePayload));
     f[63] = TFix64::FrameCrc(f);
     Frame out;
     std::memcpy(out.data(), f.bytes, 64);

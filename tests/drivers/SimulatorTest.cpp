@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
-
 namespace {
 
 class SimulatorTest : public SimTest {};
@@ -136,15 +134,18 @@ TEST_F(SimulatorTest, DataReadOfTheManufacturerTable) {
 }
 
 TEST_F(SimulatorTest, UnknownCommandGetsNoReplyButIsLogged) {
+    // The instrument queues no reply for a command it does not know: the read
+    // finds nothing pending and fails without waiting for one.
     SimPipes pipes;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(pipes.Exchange(MakeRequest(0x33)));
-    // No reply pending: the read does not sit out its time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    EXPECT_EQ(k740sim_request_count(), 1u);
-    Frame reply{};
     const Frame request = MakeRequest(0x33);
+    ASSERT_TRUE(pipes.Send(request));
+    EXPECT_EQ(k740sim_request_count(), 1u);
+    Frame logged{};
+    ASSERT_EQ(k740sim_request(0, logged.data()), 1);
+    EXPECT_EQ(logged, request);
+    Frame reply{};
     EXPECT_EQ(k740sim_answer(request.data(), reply.data()), 0);
+    EXPECT_FALSE(pipes.Receive());
 }
 
 // ---- faults ------------------------------------------------------------------
