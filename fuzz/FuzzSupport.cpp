@@ -1,6 +1,8 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -9,7 +11,11 @@
 namespace fuzz {
 
 const QString& ScratchFolder() {
-    static QTemporaryDir folder;
+    // In memory where there is a tmpfs: every save syncs its file to disk,
+    // which would otherwise bound the fuzzer to a few runs a second.
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/k740-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/k740-fuzz-XXXXXX"));
     static const QString path = [] {
         if (!folder.isValid()) {
             std::fprintf(stderr, "fuzz: no scratch folder\n");
