@@ -316,6 +316,10 @@ private:
     void ShowBox(const QString& text, const QString& caption);
 
     platform::SingleInstanceLock instanceLock;
+    // Whether the last valve read succeeded, and a count of status texts
+    // shown, for the end of "Synchronization of valves".
+    bool valveReadSucceeded = false;
+    int statusChanges = 0;
 };
 
 // A drop-down list of the edit pages as the valve database fills it. Like a

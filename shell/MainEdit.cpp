@@ -15,10 +15,12 @@
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -57,9 +60,35 @@ private:
     TMainF* window;
 };
 
+// Set while an Enter that picked an item in an open list is being handled:
+// the list closes on it, and the same key then reaches the page's shortcut.
+bool enterTakenByList = false;
+
+// Notes Enter pressed in an open list's view.
+class ListEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The list takes Enter as early as the shortcut override.
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                enterTakenByList = true;
+                QTimer::singleShot(0, [] { enterTakenByList = false; });
+            }
+        }
+        return false;
+    }
+};
+
 // Enter on a page presses its Ok button while the confirm panel is shown. A
-// focused panel button takes Enter itself.
+// focused panel button takes Enter itself, and Enter in an open list only
+// picks its item.
 void PressDefault(QFrame* panel, QPushButton* ok) {
+    if (enterTakenByList)
+        return;
     if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         focused && focused->parentWidget() == panel) {
         focused->click();
@@ -119,6 +148,9 @@ void TMainF::ConnectEditor() {
                     [panel = page.panel, ok = page.ok] { PressDefault(panel, ok); });
         }
     }
+
+    for (QComboBox* list : {diaBranchManufacturer, diaBranchType})
+        list->view()->installEventFilter(new ListEnter(list));
 
     auto* clicks = new TabStripClicks(this);
     PageEdit->installEventFilter(clicks);

@@ -114,18 +114,25 @@ void TMainF::timerAfterStartTimer() {
 void TMainF::mSynchronizationofvalvesClick() {
     ShowBox(TranslateCStr(QStringLiteral("Please connect device and switch on. Press Ok.")),
             TranslateCStr(QStringLiteral("Synchronization of valves")));
+    const int shownBefore = statusChanges;
+    valveReadSucceeded = false;
     try {
         actReadValves->trigger();
     } catch (...) {
-        // "Done" follows whatever happened.
+        // A missing driver library ends the read like a missing instrument.
     }
-    SetStatus(Translate(QStringLiteral("Done")));
+    if (valveReadSucceeded)
+        SetStatus(Translate(QStringLiteral("Done")));
+    else if (statusChanges == shownBefore)
+        // No instrument, or more than one: the read said nothing.
+        SetStatus(TranslateExclaim(QStringLiteral("Device is not connected")));
+    // Otherwise the failure the read showed stays the last word.
 }
 
 void TMainF::actReadValvesExecute() {
     if (!Fix64Device)
         return; // before the start-up sequence made the device object
-    ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+    valveReadSucceeded = ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
 }
 
 bool TMainF::FillManufacturers() {

@@ -2,6 +2,7 @@
 // that sets its caption and enabled states.
 #include "shell/Main.h"
 
+#include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
 
@@ -217,6 +218,7 @@ void TMainF::BuildProjectPage() {
         "diaProjectName", 24);
     row(diaPrjDateCapt, "diaPrjDateCapt", QStringLiteral("Last modified date"), diaDate, "diaDate",
         56);
+    diaProjectName->setMaxLength(DeviceTextLength); // what the instrument keeps
     column->addWidget(fields);
     column->addStretch(1);
 
@@ -278,6 +280,7 @@ void TMainF::BuildBranchPage() {
     };
 
     diaBranchName = newEdit("diaBranchName");
+    diaBranchName->setMaxLength(DeviceTextLength); // what the instrument keeps
     addRow(diaBranchNameCapt, "diaBranchNameCapt", QStringLiteral("Branch name"), diaBranchName,
            200, nullptr, nullptr);
     diaBranchManufacturer = newList("diaBranchManufacturer");
@@ -472,6 +475,7 @@ void TMainF::BuildMenus() {
 }
 
 void TMainF::SetStatus(const QString& text) {
+    ++statusChanges;
     StatusLabel->setText(text);
     // Painted at once: progress texts must show while an instrument transfer
     // keeps the event loop from running.

@@ -9,11 +9,13 @@
 #include "shell/Main.h"
 #include "tests/shell/EditorFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -537,4 +539,37 @@ TEST_F(EditorEditTest, ATabStripClickOffersTheFirstBranch) {
     window->ShowProjectPage();
     EXPECT_FALSE(window->CmBranchActivate(Qt::LeftButton, Qt::NoModifier, 10, 5));
     EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Name edits take no more characters than the instrument keeps.
+TEST_F(EditorEditTest, NameEditsAcceptSixteenCharacters) {
+    for (QLineEdit* edit : {window->diaProjectName, window->diaBranchName}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setFocus();
+        edit->clear();
+        for (const QChar c : QStringLiteral("Boiler room east wing")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), QStringLiteral("Boiler room east"));
+    }
+}
+
+// Enter in an open list picks the item and nothing more: the page's Ok waits.
+TEST_F(EditorEditTest, EnterInAnOpenListOnlyPicks) {
+    ShowValidBranch();
+    QComboBox* manufacturers = window->diaBranchManufacturer;
+    manufacturers->setFocus();
+    manufacturers->showPopup();
+    QAbstractItemView* view = manufacturers->view();
+    ASSERT_TRUE(view->isVisible());
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->setFocus();
+    PressKey(Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(manufacturers->currentIndex(), 1);
+    // The type list now waits for a choice; no check ran.
+    EXPECT_EQ(window->diaBranchType->currentIndex(), -1);
+    EXPECT_TRUE(window->BranchEditPending);
+    EXPECT_TRUE(dialogs.Calls().empty());
 }

@@ -111,7 +111,7 @@ TEST_F(StartupTest, ValveFilesAndSettingsFromAnEarlierRunAreUsedWithoutAsking) {
     EXPECT_EQ(CurrentLanguage, 0);
 }
 
-TEST_F(StartupTest, SynchronizationWithoutInstrumentSaysDoneAndKeepsTheFiles) {
+TEST_F(StartupTest, SynchronizationWithoutInstrumentSaysSoAndKeepsTheFiles) {
     TMainF& window = StartIdle();
     QFile valves(ValvesFilePath());
     ASSERT_TRUE(valves.open(QIODevice::ReadOnly));
@@ -124,10 +124,31 @@ TEST_F(StartupTest, SynchronizationWithoutInstrumentSaysDoneAndKeepsTheFiles) {
                           QStringLiteral("Synchronization of valves"));
     window.mSynchronizationofvalves->trigger();
 
-    EXPECT_EQ(statusTexts, QStringList{QStringLiteral("Done")});
+    EXPECT_EQ(statusTexts, QStringList{QStringLiteral("Device is not connected!")});
     ASSERT_TRUE(valves.open(QIODevice::ReadOnly));
     EXPECT_EQ(valves.readAll(), before);
     EXPECT_EQ(window.diaBranchManufacturer->count(), 5);
+}
+
+// "Done" only when the read succeeded: a failure stays the last word.
+TEST_F(StartupTest, SynchronizationEndsWithTheFailureWhenNothingWasRead) {
+    TMainF& window = StartIdle();
+    for (const uint32_t devices : {2u, 1u}) {
+        SCOPED_TRACE(devices);
+        k740sim_reset();
+        k740sim_set_devices(devices);
+        if (devices == 1)
+            k740sim_set_fault(K740SIM_FAULT_BAD_CRC, 0);
+        statusTexts.clear();
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("Please connect device and switch on. Press Ok."));
+        window.mSynchronizationofvalves->trigger();
+        ASSERT_FALSE(statusTexts.isEmpty());
+        EXPECT_NE(statusTexts.last(), QStringLiteral("Done"));
+        EXPECT_TRUE(statusTexts.last().endsWith(QLatin1Char('!')))
+            << statusTexts.last().toStdString();
+    }
+    k740sim_reset();
 }
 
 TEST_F(StartupTest, SynchronizationWithTheInstrumentReadsTheValvesAgain) {
