@@ -143,6 +143,10 @@ void RecordChart::SetPoints(QList<QPointF> all) {
 
 void RecordChart::SetRanges(double xMin, double xMax, double yMin, double yMax) {
     holdUpdates = true;
+    // The tick step must suit the new range before the axis lays out its
+    // ticks, or a step of 1 would make one tick per row.
+    shownSpan = xMax - xMin;
+    axisX->setTickInterval(BottomTickStep(shownSpan));
     axisY->setRange(yMin, yMax);
     axisX->setRange(xMin, xMax);
     holdUpdates = false;
@@ -150,10 +154,14 @@ void RecordChart::SetRanges(double xMin, double xMax, double yMin, double yMax) 
 }
 
 void RecordChart::ZoomPercent(double percent) {
+    axisX->setTickInterval(BottomTickStep((axisX->max() - axisX->min()) * 100.0 / percent));
     chart()->zoom(percent / 100.0);
 }
 
 void RecordChart::UndoZoom() {
+    if (!chart()->isZoomed())
+        return;
+    axisX->setTickInterval(BottomTickStep(shownSpan));
     chart()->zoomReset();
 }
 
@@ -167,7 +175,6 @@ void RecordChart::UpdateSeries() {
         return;
     const double xMin = axisX->min();
     const double xMax = axisX->max();
-    axisX->setTickInterval(BottomTickStep(xMax - xMin));
     const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
     series->replace(PointsToDraw(points, xMin, xMax, std::max(columns, 200)));
 }

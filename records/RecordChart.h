@@ -60,6 +60,7 @@ private:
     QList<QPointF> points;
     QString title;
     QString leftTitle;
+    double shownSpan = 1.0; // of the bottom axis as last set, unzoomed
     bool holdUpdates = false;
 };
 
