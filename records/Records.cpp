@@ -8,6 +8,7 @@
 #include "data/ValueText.h"
 #include "lang/Lang.h"
 #include "platform/Pause.h"
+#include "platform/Widgets.h"
 #include "records/RecordChart.h"
 #include "records/RecordFile.h"
 
@@ -31,10 +32,7 @@ TRecordsF* RecordsF = nullptr;
 
 namespace {
 
-template <typename Widget> Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using platform::Named;
 
 QFont ArialBold(int pixels) {
     QFont font(QStringLiteral("Arial"));

@@ -5,6 +5,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
+#include "platform/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +27,9 @@
 
 TMainF* MainF = nullptr;
 
+using platform::Named;
+using platform::PixelFont;
+
 namespace {
 
 // The product text of the caption; never translated.
@@ -41,18 +45,6 @@ void Fill(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-template <typename Widget> Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QFont PixelFont(const QString& family, int pixels, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
 }
 
 // The confirm panel across the bottom of an edit page: Cancel at the left,

@@ -1,6 +1,7 @@
 #include "shell/Selunit.h"
 
 #include "lang/Lang.h"
+#include "platform/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,10 +20,7 @@ const char* const PressureUnitItems[] = {"Pa",  "hPa", "kPa", "MPa",  "mbar", "b
                                          "psi", "at",  "mWs", "mmWs", "mmHg"};
 
 QFont PixelFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return platform::PixelFont(QStringLiteral("Arial"), pixels, bold);
 }
 
 // Selects item `index`, or none when the index is not one of the list's.
