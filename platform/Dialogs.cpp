@@ -33,7 +33,8 @@ QPrinter& CurrentPrinter() {
     // Made on first use: building a printer asks the print system for its
     // printers, which start-up does not need. It lives until the process
     // ends, past the application object it must not outlive in destruction.
-    static QPrinter* printer = new QPrinter;
+    // Its coordinates are the printer's own device pixels (high resolution).
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
     return *printer;
 }
 

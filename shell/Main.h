@@ -283,6 +283,16 @@ public:
     void actReadRecordsExecute();
     void CmProjektPrint();
 
+    // The print line operations: they build PrintLine and add the lines to
+    // the print preview's memo (see print/PrintLines.h).
+    void PrintAddLine(const QString& text);
+    void PrintNewLine();
+    void PrintLabel(const QString& text);
+    void PrintField(const QString& text);
+    void PrintRightField(const QString& text);
+    void PrintPageBreak();
+    static QString PadLeft(const QString& text);
+
 signals:
     // Every status text as it is shown.
     void StatusShown(const QString& text);

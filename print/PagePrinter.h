@@ -1,0 +1,61 @@
+#pragma once
+// Printing the lines of a text print-out on pages: one printed line per line,
+// a new page at every page-break line, in portrait with a monospaced font
+// sized for 75 lines between the top and bottom margins.
+#include "print/PageLayout.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QColor;
+class QFont;
+class QPrinter;
+
+// The printer as the page printing drives it. Each call reports whether the
+// print system took it.
+class PageDevice {
+public:
+    virtual ~PageDevice() = default;
+    virtual PrinterMetrics Metrics() = 0;
+    // Begins the document, with the font of `pointSize` points for the text.
+    virtual bool BeginDocument(int pointSize) = 0;
+    virtual bool NewPage() = 0;
+    // Draws `text` with its top-left corner at x, y.
+    virtual void DrawText(int x, int y, const QString& text) = 0;
+    virtual bool EndDocument() = 0;
+};
+
+// Prints `lines` on `device`. A failure of the print system is reported once
+// through `reportFailure`; a document that was begun is ended in every case,
+// so the pages drawn before a failure still reach the printer, and one that
+// was not begun is not ended. Returns true when every page was printed.
+bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const PrintMargins& margins,
+                       const std::function<void()>& reportFailure);
+
+// A QPrinter as a page device: it is set to portrait, and the text is drawn
+// in a copy of `font` (family and style) at the size the layout gives, in
+// `colour`.
+class PrinterPageDevice : public PageDevice {
+public:
+    PrinterPageDevice(QPrinter& printer, const QFont& font, const QColor& colour);
+    ~PrinterPageDevice() override;
+    PrinterPageDevice(const PrinterPageDevice&) = delete;
+    PrinterPageDevice& operator=(const PrinterPageDevice&) = delete;
+
+    PrinterMetrics Metrics() override;
+    bool BeginDocument(int pointSize) override;
+    bool NewPage() override;
+    void DrawText(int x, int y, const QString& text) override;
+    bool EndDocument() override;
+
+private:
+    struct State;
+    State* state;
+};
+
+// The font the preview and the printed pages use: Courier where it is
+// installed, else DejaVu Sans Mono, else the system's fixed-pitch font; bold.
+// It is drawn without ligatures or kerning, so that every column lines up.
+QFont PrintOutFont(int pixelSize);

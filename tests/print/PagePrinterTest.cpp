@@ -1,0 +1,107 @@
+// Printing memo lines on a page device: the calls in their order, and the
+// failures of the print system, each reported once, with the document ended
+// only when it was begun.
+#include "print/PagePrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page device that records its calls and refuses the ones a test names.
+class RecordingDevice : public PageDevice {
+public:
+    PrinterMetrics metrics{600, 600, 4760, 6814};
+    bool refuseBegin = false;
+    int refusePage = 0; // refuse the n-th new page (from 1); 0 refuses none
+    bool refuseEnd = false;
+    QStringList calls;
+
+    PrinterMetrics Metrics() override { return metrics; }
+    bool BeginDocument(int pointSize) override {
+        calls << QStringLiteral("begin %1").arg(pointSize);
+        return !refuseBegin;
+    }
+    bool NewPage() override {
+        calls << QStringLiteral("page");
+        return ++pages != refusePage;
+    }
+    void DrawText(int x, int y, const QString& text) override {
+        calls << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(text);
+    }
+    bool EndDocument() override {
+        calls << QStringLiteral("end");
+        return !refuseEnd;
+    }
+
+private:
+    int pages = 0;
+};
+
+struct PrintRun {
+    bool printed = false;
+    int reports = 0;
+};
+
+PrintRun Print(RecordingDevice& device, const QStringList& lines, PrintMargins margins = {}) {
+    PrintRun run;
+    run.printed = PrintLinesOnPages(device, lines, margins, [&run] { ++run.reports; });
+    return run;
+}
+
+TEST(PagePrinterTest, LinesAreDrawnPageByPage) {
+    RecordingDevice device;
+    const PrintRun run = Print(device, {" ", "Project", "\f", "", "Branch", "\f"});
+    EXPECT_TRUE(run.printed);
+    EXPECT_EQ(run.reports, 0);
+    EXPECT_EQ(device.calls, (QStringList{"begin 8", "295,590  ", "295,665 Project", "page",
+                                         "295,590 ", "295,665 Branch", "page", "end"}));
+}
+
+TEST(PagePrinterTest, AnEmptyMemoPrintsOneEmptyPage) {
+    RecordingDevice device;
+    const PrintRun run = Print(device, {});
+    EXPECT_TRUE(run.printed);
+    EXPECT_EQ(device.calls, (QStringList{"begin 8", "end"}));
+}
+
+TEST(PagePrinterTest, FailuresAreReportedOnceAndOnlyABegunDocumentIsEnded) {
+    const QStringList lines{"one", "\f", "", "two", "\f", "", "three"};
+    {
+        SCOPED_TRACE("no document begun");
+        RecordingDevice device;
+        device.refuseBegin = true;
+        const PrintRun run = Print(device, lines);
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(run.reports, 1);
+        EXPECT_EQ(device.calls, QStringList{"begin 8"});
+    }
+    {
+        SCOPED_TRACE("second page refused");
+        RecordingDevice device;
+        device.refusePage = 2;
+        const PrintRun run = Print(device, lines);
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(run.reports, 1);
+        // The pages drawn before the failure are ended and so printed.
+        EXPECT_EQ(device.calls, (QStringList{"begin 8", "295,590 one", "page", "295,590 ",
+                                             "295,665 two", "page", "end"}));
+    }
+    {
+        SCOPED_TRACE("end refused");
+        RecordingDevice device;
+        device.refuseEnd = true;
+        const PrintRun run = Print(device, lines);
+        EXPECT_FALSE(run.printed);
+        EXPECT_EQ(run.reports, 1);
+        EXPECT_EQ(device.calls.constLast(), QStringLiteral("end"));
+    }
+    {
+        SCOPED_TRACE("page and end refused");
+        RecordingDevice device;
+        device.refusePage = 1;
+        device.refuseEnd = true;
+        EXPECT_EQ(Print(device, lines).reports, 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The print preview window: its controls, captions and results, its place on
+// the screen, and its memo.
+#include "print/Print.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+
+namespace {
+
+class PreviewTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        new TTiskF;
+    }
+    void TearDown() override {
+        delete TiskF;
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(PreviewTest, ControlsAndCaptions) {
+    TTiskF& window = *TiskF;
+    EXPECT_EQ(window.objectName(), QStringLiteral("TiskF"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(window.size(), QSize(577, 633));
+    for (const char* name : {"ToolBar1", "Cancel", "Print", "StatusBar1", "R_Out"})
+        EXPECT_NE(window.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(window.Cancel->size(), QSize(120, 24));
+    EXPECT_EQ(window.Print->size(), QSize(120, 24));
+    EXPECT_TRUE(window.Print->isDefault());
+    EXPECT_EQ(window.R_Out->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(window.R_Out->font().fixedPitch());
+
+    // Each showing translates the window: the caption becomes the
+    // translation of "Print preview", with a lower-case p.
+    dialogs.ExpectShowModal(QStringLiteral("TiskF"), [](QDialog& shown) {
+        EXPECT_EQ(shown.windowTitle(), QStringLiteral("Print preview"));
+        static_cast<TTiskF&>(shown).Print->click();
+    });
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(window), QDialog::Accepted);
+    dialogs.ExpectShowModal(QStringLiteral("TiskF"),
+                            [](QDialog& shown) { static_cast<TTiskF&>(shown).Cancel->click(); });
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(window), QDialog::Rejected);
+    dialogs.ExpectShowModal(QStringLiteral("TiskF"), nullptr); // the close box
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(window), QDialog::Rejected);
+    EXPECT_EQ(window.Cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(window.Print->text(), QStringLiteral("Print"));
+}
+
+TEST(PreviewPlaceTest, CentredWithHalvingsTruncatedTowardZero) {
+    struct Case {
+        QSize screen, window;
+        QPoint expected;
+    };
+    for (const Case& c :
+         {Case{{1024, 768}, {577, 633}, {223, 67}}, Case{{1025, 769}, {577, 634}, {224, 67}},
+          Case{{800, 600}, {803, 600}, {-1, 0}}, Case{{800, 600}, {805, 607}, {-2, -3}}})
+        EXPECT_EQ(CentredPosition(c.screen, c.window), c.expected);
+}
+
+TEST_F(PreviewTest, MemoShowsOneLinePerLineWithTheCaretWhereAddingLeftIt) {
+    LineMemo& memo = *TiskF->R_Out;
+    QStringList& lines = memo.EditLines();
+    lines << QStringLiteral(" ") << QString(200, u'x') << QStringLiteral("\f") << QString()
+          << QStringLiteral("last");
+    memo.Refresh();
+    EXPECT_EQ(memo.document()->blockCount(), 5);
+    EXPECT_EQ(memo.document()->findBlockByNumber(1).text(), QString(200, u'x'));
+    EXPECT_EQ(memo.textCursor().blockNumber(), 4);
+
+    memo.MoveCaretToStart();
+    EXPECT_EQ(memo.textCursor().position(), 0);
+
+    memo.Clear();
+    memo.EditLines() << QStringLiteral("new");
+    memo.MoveCaretToStart();
+    memo.Refresh();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("new"));
+    EXPECT_EQ(memo.textCursor().position(), 0);
+    EXPECT_EQ(memo.Lines(), QStringList{QStringLiteral("new")});
+}
+
+} // namespace
