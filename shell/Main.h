@@ -353,3 +353,6 @@ extern TMainF* MainF;
 void CreateProgramWindows();
 // Destroys them again, last first, once the event loop has ended.
 void DestroyProgramWindows();
+// Gives the records window's table print the main window's print line
+// operations and the print preview.
+void ConnectRecordsPrinting();

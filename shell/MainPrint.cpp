@@ -1,11 +1,12 @@
 // The Print menu's print-out of the project, and the print line operations
-// that both print-outs build their lines with.
+// that it and the records window's table print build their lines with.
 #include "shell/Main.h"
 
 #include "platform/Dialogs.h"
 #include "print/Print.h"
 #include "print/PrintLines.h"
 #include "print/ProjectPrint.h"
+#include "records/TablePrint.h"
 
 namespace {
 
@@ -56,4 +57,42 @@ void TMainF::CmProjektPrint() {
 
     if (platform::CurrentDialogs().ShowModal(*TiskF) == QDialog::Accepted)
         PrintMemo({MarginTop, MarginBottom, MarginLeft});
+}
+
+namespace {
+
+// The records window's table print, on the main window's print line
+// operations and the print preview.
+class MainTablePrinter : public TablePrinter {
+public:
+    void PrintAddLine(const QString& text) override { MainF->PrintAddLine(text); }
+    void PrintNewLine() override { MainF->PrintNewLine(); }
+    void PrintLabel(const QString& text) override { MainF->PrintLabel(text); }
+    void PrintField(const QString& text) override { MainF->PrintField(text); }
+    void PrintRightField(const QString& text) override { MainF->PrintRightField(text); }
+    void PrintPageBreak() override { MainF->PrintPageBreak(); }
+
+    void BeginPrintOut() override {
+        LineMemo& memo = *TiskF->R_Out;
+        memo.hide();
+        memo.setReadOnly(false);
+        memo.Clear();
+    }
+    void EndPrintOut() override {
+        LineMemo& memo = *TiskF->R_Out;
+        memo.MoveCaretToStart();
+        memo.show();
+        memo.setReadOnly(true);
+    }
+    void PreviewAndPrint() override {
+        if (platform::CurrentDialogs().ShowModal(*TiskF) == QDialog::Accepted)
+            PrintMemo({MainF->MarginTop, MainF->MarginBottom, MainF->MarginLeft});
+    }
+};
+
+} // namespace
+
+void ConnectRecordsPrinting() {
+    static MainTablePrinter printer;
+    SetRecordsTablePrinter(&printer);
 }

@@ -51,6 +51,7 @@ void CreateProgramWindows() {
     new TRecordOpenF;
     new TFUnitSel;
     new TRecordsF;
+    ConnectRecordsPrinting();
 }
 
 void DestroyProgramWindows() {
