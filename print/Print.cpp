@@ -8,22 +8,27 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 TTiskF* TiskF = nullptr;
 
-LineMemo::LineMemo(QWidget* parent) : QPlainTextEdit(parent) {
-    // One view line per memo line, however long.
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setWordWrapMode(QTextOption::NoWrap);
+LineMemo::LineMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
 }
 
 QStringList& LineMemo::EditLines() {
@@ -40,22 +45,109 @@ void LineMemo::Clear() {
 void LineMemo::MoveCaretToStart() {
     caretAtStart = true;
     if (!stale)
-        moveCursor(QTextCursor::Start);
+        MoveCaret(0);
 }
 
 void LineMemo::Refresh() {
     if (!stale)
         return;
     stale = false;
-    setPlainText(lines.join(u'\n'));
+    qsizetype widest = 0;
+    for (const QString& line : std::as_const(lines))
+        widest = std::max(widest, line.size());
+    widestLine = static_cast<int>(std::min<qsizetype>(widest, INT_MAX / 64));
+    UpdateScrollBars();
     // Adding lines leaves the caret after the last one.
-    moveCursor(caretAtStart ? QTextCursor::Start : QTextCursor::End);
+    MoveCaret(caretAtStart ? 0 : static_cast<int>(lines.size()) - 1);
     caretAtStart = false;
+    viewport()->update();
+}
+
+void LineMemo::UpdateScrollBars() {
+    const QFontMetrics metrics(font());
+    const int lineHeight = std::max(metrics.lineSpacing(), 1);
+    const int shownLines = std::max(viewport()->height() / lineHeight, 1);
+    verticalScrollBar()->setRange(0, std::max(static_cast<int>(lines.size()) - shownLines, 0));
+    verticalScrollBar()->setPageStep(shownLines);
+    verticalScrollBar()->setSingleStep(1);
+    const int charWidth = std::max(metrics.horizontalAdvance(u'M'), 1);
+    const int width = widestLine * charWidth + charWidth;
+    horizontalScrollBar()->setRange(0, std::max(width - viewport()->width(), 0));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(charWidth);
+}
+
+void LineMemo::MoveCaret(int line) {
+    caretLine = std::clamp(line, 0, std::max(static_cast<int>(lines.size()) - 1, 0));
+    QScrollBar* bar = verticalScrollBar();
+    if (caretLine < bar->value())
+        bar->setValue(caretLine);
+    else if (caretLine >= bar->value() + bar->pageStep())
+        bar->setValue(caretLine - bar->pageStep() + 1);
+    viewport()->update();
+}
+
+void LineMemo::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    const QFontMetrics metrics(font());
+    const int lineHeight = std::max(metrics.lineSpacing(), 1);
+    const int x = 2 - horizontalScrollBar()->value();
+    const int first = verticalScrollBar()->value();
+    const int last =
+        std::min(static_cast<int>(lines.size()), first + viewport()->height() / lineHeight + 2);
+    for (int i = first; i < last; ++i) {
+        const int y = (i - first) * lineHeight;
+        painter.drawText(x, y + metrics.ascent(), lines[i]);
+        if (i == caretLine && hasFocus())
+            painter.drawLine(x, y, x, y + lineHeight - 1);
+    }
+}
+
+void LineMemo::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
 }
 
 void LineMemo::showEvent(QShowEvent* event) {
     Refresh();
-    QPlainTextEdit::showEvent(event);
+    QAbstractScrollArea::showEvent(event);
+}
+
+void LineMemo::keyPressEvent(QKeyEvent* event) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        MoveCaret(caretLine - 1);
+        break;
+    case Qt::Key_Down:
+        MoveCaret(caretLine + 1);
+        break;
+    case Qt::Key_PageUp:
+        MoveCaret(caretLine - verticalScrollBar()->pageStep());
+        break;
+    case Qt::Key_PageDown:
+        MoveCaret(caretLine + verticalScrollBar()->pageStep());
+        break;
+    case Qt::Key_Home:
+        horizontalScrollBar()->setValue(0);
+        if (control)
+            MoveCaret(0);
+        break;
+    case Qt::Key_End:
+        if (control)
+            MoveCaret(static_cast<int>(lines.size()) - 1);
+        break;
+    case Qt::Key_Left:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Right:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
 }
 
 TTiskF::TTiskF(QWidget* parent) : QDialog(parent) {

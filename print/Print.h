@@ -5,8 +5,8 @@
 // PrintMemo.
 #include "print/PageLayout.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QStringList>
 
 class QPushButton;
@@ -14,32 +14,48 @@ class QStatusBar;
 class QToolBar;
 
 // A memo of lines: the list of lines as the print commands add them and the
-// page printing reads them, shown in a plain text view with one view line per
-// line (no wrapping). The view is refreshed from the list when it is shown, so
-// adding many lines costs no text layout.
-class LineMemo : public QPlainTextEdit {
+// page printing reads them, shown one view line per line (never wrapped) in
+// its monospaced font, with both scroll bars. The print commands show it only
+// read-only, so it offers no editing; the keys move its caret and scroll.
+// Showing a print-out of any length costs no text layout: only the lines in
+// sight are drawn.
+class LineMemo : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     explicit LineMemo(QWidget* parent = nullptr);
 
     const QStringList& Lines() const { return lines; }
-    // The list to add lines to; the view takes the change when next shown.
+    // The list to add lines to; the view takes the change when next shown
+    // or refreshed, with the caret after the last line added.
     QStringList& EditLines();
     void Clear();
-    // Puts the caret at the first line (otherwise it stays after the last
-    // line added).
+    // Puts the caret on the first line.
     void MoveCaretToStart();
+    // The line the caret is on.
+    int CaretLine() const { return caretLine; }
     // Brings the view up to date with the list at once.
     void Refresh();
 
+    bool isReadOnly() const { return readOnly; }
+    void setReadOnly(bool on) { readOnly = on; }
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void UpdateScrollBars();
+    void MoveCaret(int line);
+
     QStringList lines;
     bool stale = false;
     bool caretAtStart = false;
+    bool readOnly = false;
+    int caretLine = 0;
+    int widestLine = 0; // characters
 };
 
 class TTiskF : public QDialog {

@@ -4,8 +4,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QToolBar>
 
 namespace {
@@ -32,7 +32,6 @@ TEST_F(PreviewTest, ControlsAndCaptions) {
     EXPECT_EQ(window.Cancel->size(), QSize(120, 24));
     EXPECT_EQ(window.Print->size(), QSize(120, 24));
     EXPECT_TRUE(window.Print->isDefault());
-    EXPECT_EQ(window.R_Out->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(window.R_Out->font().fixedPitch());
 
     // Each showing translates the window: the caption becomes the
@@ -62,26 +61,35 @@ TEST(PreviewPlaceTest, CentredWithHalvingsTruncatedTowardZero) {
         EXPECT_EQ(CentredPosition(c.screen, c.window), c.expected);
 }
 
-TEST_F(PreviewTest, MemoShowsOneLinePerLineWithTheCaretWhereAddingLeftIt) {
+TEST_F(PreviewTest, MemoShowsItsLinesWithTheCaretWhereAddingLeftIt) {
     LineMemo& memo = *TiskF->R_Out;
+    memo.resize(400, 300);
     QStringList& lines = memo.EditLines();
-    lines << QStringLiteral(" ") << QString(200, u'x') << QStringLiteral("\f") << QString()
-          << QStringLiteral("last");
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    lines << QString(300, u'x');
     memo.Refresh();
-    EXPECT_EQ(memo.document()->blockCount(), 5);
-    EXPECT_EQ(memo.document()->findBlockByNumber(1).text(), QString(200, u'x'));
-    EXPECT_EQ(memo.textCursor().blockNumber(), 4);
+    // The caret is on the last line, and the view shows it; a line wider
+    // than the view is not wrapped but scrolled to.
+    EXPECT_EQ(memo.CaretLine(), 200);
+    EXPECT_EQ(memo.verticalScrollBar()->value() + memo.verticalScrollBar()->pageStep(), 201);
+    EXPECT_GT(memo.horizontalScrollBar()->maximum(), 0);
 
     memo.MoveCaretToStart();
-    EXPECT_EQ(memo.textCursor().position(), 0);
+    EXPECT_EQ(memo.CaretLine(), 0);
+    EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
 
+    // Cleared and refilled while hidden, it takes the new lines when shown.
     memo.Clear();
     memo.EditLines() << QStringLiteral("new");
     memo.MoveCaretToStart();
-    memo.Refresh();
-    EXPECT_EQ(memo.toPlainText(), QStringLiteral("new"));
-    EXPECT_EQ(memo.textCursor().position(), 0);
+    EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+    TiskF->show();
     EXPECT_EQ(memo.Lines(), QStringList{QStringLiteral("new")});
+    EXPECT_EQ(memo.CaretLine(), 0);
+    EXPECT_EQ(memo.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0);
+    TiskF->hide();
 }
 
 } // namespace

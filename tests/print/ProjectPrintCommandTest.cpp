@@ -80,7 +80,7 @@ TEST_F(ProjectPrintCommandTest, PrintsTheProjectPageByPageInAMonospacedFont) {
     EXPECT_EQ(lines.size(), 1 + 75 + 2 + 12);
     EXPECT_TRUE(window.PrintLine.isEmpty());
     // The preview opened where adding the lines left the caret.
-    EXPECT_EQ(TiskF->R_Out->textCursor().blockNumber(), lines.size() - 1);
+    EXPECT_EQ(TiskF->R_Out->CaretLine(), lines.size() - 1);
 
     const PdfInfo info = ReadPdfInfo(pdf);
     EXPECT_EQ(info.pages, 2);
