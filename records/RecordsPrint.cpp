@@ -1,8 +1,93 @@
-// The records window's print-outs: the table of records and the two charts.
+// The records window's print-outs: the table of records as text through the
+// print preview, and the pressure and flow charts straight to the printer.
 #include "records/Records.h"
 
-void TRecordsF::Printtableofrecords1Click() {}
+#include "lang/Lang.h"
+#include "platform/Busy.h"
+#include "platform/Dialogs.h"
+#include "records/RecordChart.h"
+#include "records/TablePrint.h"
 
-void TRecordsF::diaPrintPClick() {}
+#include <QApplication>
+#include <QPainter>
+#include <QPrinter>
 
-void TRecordsF::diaPrintFClick() {}
+namespace {
+
+void ShowPrintError() {
+    platform::CurrentDialogs().ShowMessage(QApplication::activeWindow(),
+                                           Translate(QStringLiteral("Print error")));
+}
+
+// Prints `chart` on one page of the printer chosen in the set-up dialog, in
+// the orientation chosen there, filling the page as far as the chart's shape
+// allows. It is drawn as vector graphics at the printer's resolution.
+void PrintChart(QWidget* parent, RecordChart& chart) {
+    QPrinter& printer = platform::CurrentPrinter();
+    if (!platform::CurrentDialogs().PrinterSetup(parent, printer))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowPrintError();
+        return;
+    }
+    const QRectF page(0, 0, printer.width(), printer.height());
+    chart.render(&painter, page, chart.viewport()->rect(), Qt::KeepAspectRatio);
+    if (!painter.end())
+        ShowPrintError();
+}
+
+} // namespace
+
+void TRecordsF::Printtableofrecords1Click() {
+    TablePrinter* printer = RecordsTablePrinter();
+    if (!printer)
+        return;
+    printer->BeginPrintOut();
+    setCursor(Qt::WaitCursor);
+    const QString caption = windowTitle();
+    auto restore = [this, &caption] {
+        unsetCursor();
+        setWindowTitle(caption);
+    };
+    {
+        // Shows the hour-glass; input meanwhile is dropped.
+        platform::BusyScope busy;
+        platform::KeepResponsive();
+    }
+    if (!platform::CurrentDialogs().PrinterSetup(this, platform::CurrentPrinter())) {
+        restore();
+        printer->EndPrintOut();
+        return;
+    }
+
+    TablePrintSource source;
+    source.description = RecordData.CurrentRecord.description;
+    source.valveManufacturer = RecordData.CurrentRecord.valveManufacturer;
+    source.valveType = RecordData.CurrentRecord.valveType;
+    source.presetting = RecordData.CurrentRecord.presetting;
+    for (int column = 0; column < RecordGrid::Columns; ++column)
+        source.headings << Grid().Cell(column, 0);
+    source.rows = ShownRows;
+    source.cell = [this](int row, int column) { return Grid().Cell(column, row); };
+    {
+        // The status text of each page shows while the print-out is built;
+        // no command can start and the window cannot close meanwhile.
+        platform::BusyScope busy;
+        BuildTablePrintOut(*printer, source, [this](int page) {
+            SetStatus(TablePrintStatus(page));
+            platform::KeepResponsive();
+        });
+    }
+    restore();
+    printer->EndPrintOut();
+    printer->PreviewAndPrint();
+}
+
+void TRecordsF::diaPrintPClick() {
+    PrintChart(this, *ChartP);
+}
+
+void TRecordsF::diaPrintFClick() {
+    PrintChart(this, *ChartF);
+}

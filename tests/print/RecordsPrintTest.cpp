@@ -1,0 +1,139 @@
+// The records window's print-outs: the table of records through the preview
+// to PDF pages, and the charts printed straight to a PDF page.
+#include "data/Units.h"
+#include "print/Print.h"
+#include "records/RecordChart.h"
+#include "records/Records.h"
+#include "shell/Main.h"
+#include "tests/print/PdfCheck.h"
+#include "tests/print/PrintCommandFixture.h"
+#include "tests/records/RecordState.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+namespace {
+
+class RecordsPrintTest : public PrintCommandTest {
+protected:
+    void SetUp() override {
+        PrintCommandTest::SetUp();
+        ResetRecordState();
+        QLocale::setDefault(QLocale::c());
+    }
+    void TearDown() override {
+        ResetRecordState();
+        PrintCommandTest::TearDown();
+    }
+
+    // The main window idle and the records window showing a record of
+    // `samples` samples.
+    void ShowRecord(int samples) {
+        StartIdle();
+        DisplayPressure.unit = 0; // Pa
+        DisplayFlow.unit = 5;     // l/h
+        RecordData.CurrentRecord.description = QStringLiteral("Boiler room");
+        RecordData.CurrentRecord.valveManufacturer = QStringLiteral("Aquaflow");
+        RecordData.CurrentRecord.valveType = QStringLiteral("AQ 15");
+        RecordData.CurrentRecord.presetting = QStringLiteral("2.50");
+        for (int i = 0; i < samples; ++i)
+            RecordData.SampleTable[i] = {0, QStringLiteral("01.02.2026"),
+                                         QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QChar(u'0')),
+                                         QString::number(1000 + i) + QStringLiteral(".000000"),
+                                         QString::number(500 + i) + QStringLiteral(".000000")};
+        RecordData.SampleCount = samples;
+        RecordData.SelectedRecord = 0;
+        RecordsF->resize(800, 600);
+        RecordsF->ShowRecord();
+        RecordsF->show();
+    }
+};
+
+TEST_F(RecordsPrintTest, SixtyOneRowsPrintOnTwoPages) {
+    ShowRecord(61);
+    ASSERT_EQ(RecordsF->ShownRows, 61);
+    const QString pdf = UsePdfPrinter(QStringLiteral("table.pdf"));
+    dialogs.ExpectPrinterSetup(true);
+    bool readOnly = false;
+    int caret = -1;
+    dialogs.ExpectShowModal(QStringLiteral("TiskF"), [&](QDialog&) {
+        readOnly = TiskF->R_Out->isReadOnly();
+        caret = TiskF->R_Out->CaretLine();
+        TiskF->Print->click();
+    });
+    RecordsF->diaPrint->click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(caret, 0); // the preview opens at the top
+    EXPECT_TRUE(TiskF->R_Out->isVisibleTo(TiskF));
+    EXPECT_EQ(RecordsF->StatusText(), QStringLiteral("Print Preview, Page 1"));
+    EXPECT_EQ(RecordsF->cursor().shape(), Qt::ArrowCursor);
+
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 2);
+    const QList<QStringList> pages = ReadPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].constFirst().simplified(), QStringLiteral("Records Page 1"));
+    EXPECT_EQ(pages[0].constLast().simplified(), QStringLiteral("01.02.2026 10:59:00 1059 559"));
+    EXPECT_EQ(pages[1].constFirst().simplified(), QStringLiteral("Records Page 2"));
+    EXPECT_EQ(pages[1].constLast().simplified(), QStringLiteral("01.02.2026 10:00:00 1060 560"));
+}
+
+TEST_F(RecordsPrintTest, CancelInTheSetUpLeavesTheMemoEmptyAndPrintsNothing) {
+    ShowRecord(3);
+    const QString pdf = UsePdfPrinter(QStringLiteral("cancelled.pdf"));
+    RecordsF->SetStatus(QStringLiteral("before"));
+    dialogs.ExpectPrinterSetup(false);
+    RecordsF->diaPrint->click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(TiskF->R_Out->Lines().isEmpty());
+    EXPECT_TRUE(TiskF->R_Out->isVisibleTo(TiskF));
+    EXPECT_TRUE(TiskF->R_Out->isReadOnly());
+    EXPECT_EQ(RecordsF->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(RecordsF->StatusText(), QStringLiteral("before"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // A chart print cancelled in its set-up prints nothing either.
+    dialogs.ExpectPrinterSetup(false);
+    RecordsF->diaPrintP->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(RecordsPrintTest, AChartPrintsOnOnePageInTheOrientationChosenAsVectors) {
+    ShowRecord(20);
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape);
+        const QString pdf = UsePdfPrinter(landscape ? QStringLiteral("flow-landscape.pdf")
+                                                    : QStringLiteral("flow-portrait.pdf"),
+                                          landscape);
+        dialogs.ExpectPrinterSetup(true);
+        RecordsF->diaPrintF->click();
+        const PdfInfo info = ReadPdfInfo(pdf);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_EQ(info.width > info.height, landscape);
+        // Drawn as lines and text, not as a picture of the page: the only
+        // images are the series' small point markers.
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(images.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(images.readAllStandardOutput())
+                                     .split(u'\n', Qt::SkipEmptyParts)
+                                     .mid(2);
+        for (const QString& row : rows)
+            EXPECT_LE(row.simplified().section(u' ', 3, 3).toInt(), 64) << row.toStdString();
+        EXPECT_FALSE(ReadPdfFonts(pdf).isEmpty());
+    }
+}
+
+TEST_F(RecordsPrintTest, AChartPrintThatFailsIsReported) {
+    ShowRecord(5);
+    UsePdfPrinter(QStringLiteral("no such folder/chart.pdf"));
+    dialogs.ExpectPrinterSetup(true);
+    dialogs.ExpectShowMessage();
+    RecordsF->diaPrintP->click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(dialogs.Calls().back().text, QStringLiteral("Print error"));
+}
+
+} // namespace
