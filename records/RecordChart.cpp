@@ -98,11 +98,12 @@ RecordChart::RecordChart(Marker marker, const QColor& fill, int markerSize, QWid
     chart->setTitleFont(titleFont);
 
     series = new QLineSeries;
+    chart->addSeries(series);
+    // After addSeries, which gives the series the colours of the chart's theme.
     series->setColor(Qt::black);
     series->setPointsVisible(true);
     series->setMarkerSize(markerSize);
     series->setLightMarker(MarkerImage(marker, fill, markerSize));
-    chart->addSeries(series);
 
     axisX = new QValueAxis;
     axisX->setLabelFormat(QStringLiteral("%.0f"));
