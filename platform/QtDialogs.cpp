@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMarginsF>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 
 #include <cmath>
 
@@ -21,6 +24,21 @@
 namespace platform {
 
 namespace {
+
+// A message box is only as wide as its text and buttons, so a long caption
+// over a short text ("Reading Valves from device" over "Connect device and
+// press Ok") shows cut off in the title bar. The box is made at least as wide
+// as its caption in a bold title font, plus room for the title bar's buttons.
+void KeepTitleVisible(QMessageBox& box) {
+    constexpr int TitleBarButtons = 3 * 32 + 32;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarButtons;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 // The title of the exception box, as the program's name.
 const char* const ProgramTitle = "K740 User Software";
@@ -54,6 +72,7 @@ DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, cons
     box.setTextFormat(Qt::PlainText);
     // Closing a Yes/No box counts as No; neither box offers a Cancel.
     box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
+    KeepTitleVisible(box);
     const int answer = box.exec();
     if (yesNo)
         return answer == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;

@@ -1,10 +1,14 @@
 // The scripted dialogs that the window tests rely on, and the application
 // object's catch of exceptions that leave an event handler.
 #include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,4 +102,28 @@ TEST(ApplicationTest, AnExceptionLeavingAnEventHandlerIsShownAndTheProgramGoesOn
     EXPECT_TRUE(dialogs.Failures().isEmpty())
         << dialogs.Failures().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A box with a short text under a long caption is still wide enough to show
+// the caption in its title bar.
+TEST(QtMessageBoxTest, IsAtLeastAsWideAsItsCaption) {
+    const QString caption = QStringLiteral("Error reading valves from the instrument's database");
+    int boxWidth = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                QFont bold = box->font();
+                bold.setBold(true);
+                captionWidth = QFontMetrics(bold).horizontalAdvance(caption);
+                boxWidth = box->width();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    platform::QtDialogs dialogs;
+    dialogs.MessageBox(nullptr, caption, QStringLiteral("Ok?"), MessageButtons::Ok);
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_GE(boxWidth, captionWidth + 96); // the caption beside the title bar's buttons
 }
