@@ -95,11 +95,7 @@ void TProjectOpenF::CmDblClick() {
 }
 
 bool TProjectOpenF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ProjectListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        // A double-click on the empty part of the list chooses nothing.
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!ProjectListView->itemAt(mouse->position().toPoint()))
-            ProjectListView->clearSelection();
+    if (transfer_ui::IsListDoubleClick(ProjectListView, watched, event)) {
         CmDblClick();
         return true;
     }

@@ -149,10 +149,7 @@ void TProjectWriteF::CmDblClick() {
 }
 
 bool TProjectWriteF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ProjectListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!ProjectListView->itemAt(mouse->position().toPoint()))
-            ProjectListView->clearSelection();
+    if (transfer_ui::IsListDoubleClick(ProjectListView, watched, event)) {
         CmDblClick();
         return true;
     }

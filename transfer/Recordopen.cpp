@@ -2,6 +2,7 @@
 
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
+#include "transfer/SelectionList.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,8 +122,7 @@ int TRecordOpenF::Choose(const QStringList& items) {
 }
 
 int TRecordOpenF::ItemIndex() const {
-    const QList<QListWidgetItem*> selected = RecordListView->selectedItems();
-    return selected.isEmpty() ? -1 : RecordListView->row(selected.constFirst());
+    return transfer_ui::SelectedItem(RecordListView);
 }
 
 void TRecordOpenF::showEvent(QShowEvent* event) {
@@ -161,11 +161,7 @@ void TRecordOpenF::CmDblClick() {
 }
 
 bool TRecordOpenF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RecordListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        // A double-click on the empty part of the list chooses nothing.
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!RecordListView->itemAt(mouse->position().toPoint()))
-            RecordListView->clearSelection();
+    if (transfer_ui::IsListDoubleClick(RecordListView, watched, event)) {
         CmDblClick();
         return true;
     }

@@ -1,7 +1,9 @@
 #include "transfer/SelectionList.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -60,6 +62,15 @@ void FillProjectList(QListWidget* list, const QStringList& items) {
 int SelectedItem(const QListWidget* list) {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
+bool IsListDoubleClick(QListWidget* list, const QObject* watched, const QEvent* event) {
+    if (watched != list->viewport() || event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (!list->itemAt(mouse->position().toPoint()))
+        list->clearSelection();
+    return true;
 }
 
 QLabel* NewListLabel(QWidget* parent) {

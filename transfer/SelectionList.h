@@ -16,6 +16,10 @@ QListWidget* NewProjectList(QWidget* parent);
 void FillProjectList(QListWidget* list, const QStringList& items);
 // The index of the selected item, or -1.
 int SelectedItem(const QListWidget* list);
+// True for a double-click on the list's viewport, which the dialog then
+// reports as its choice; a double-click on the empty part first clears the
+// selection, so it chooses nothing.
+bool IsListDoubleClick(QListWidget* list, const QObject* watched, const QEvent* event);
 // The label below the list, on its light blue ground.
 QLabel* NewListLabel(QWidget* parent);
 // An Ok or Cancel button of 75 x 25.
