@@ -308,6 +308,9 @@ private:
     void BuildBranchPage();
     void BuildActions();
     void BuildMenus();
+    // Sets the translatable captions of the menus, labels and tabs from one
+    // table: `translate` gives the text shown for a source text.
+    void SetCaptions(QString (*translate)(const QString&));
     // Wires the tree and the edit pages to their handlers.
     void ConnectEditor();
     // Shows `page`'s tab and makes it the active page; hides the other tab.
@@ -317,10 +320,10 @@ private:
     // The control of an edit page that holds `field`.
     QWidget* BranchFieldControl(EditField field) const;
     QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
-    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text);
-    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action);
-    QAction* NewMenuItem(QMenu* menu, const char* name, const QString& text,
-                         void (TMainF::*handler)());
+    // A menu item without text; SetCaptions gives it its text.
+    QAction* NewMenuItem(QMenu* menu, const char* name);
+    QAction* NewMenuItem(QMenu* menu, const char* name, QAction* action);
+    QAction* NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)());
     // A Yes/No question and an OK box, with their translated text and caption.
     bool AskYes(const QString& text, const QString& caption);
     void ShowBox(const QString& text, const QString& caption);

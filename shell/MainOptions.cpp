@@ -23,52 +23,7 @@ void TMainF::ApplyLanguage() {
 
     diaVersion->setText(TranslateSpaced(QStringLiteral("Version")) + FileVersionString());
 
-    mFile->setTitle(Translate(QStringLiteral("File")));
-    mProjects->setText(Translate(QStringLiteral("-------- Projects --------")));
-    mNewPrj->setText(Translate(QStringLiteral("New")));
-    mOpenPrj->setText(TranslateEllipsis(QStringLiteral("Open")));
-    mSave->setText(Translate(QStringLiteral("Save")));
-    mSaveAsPrj->setText(TranslateEllipsis(QStringLiteral("Save as")));
-    mRecords->setText(Translate(QStringLiteral("-------- Records --------")));
-    mOpenRec->setText(TranslateEllipsis(QStringLiteral("Open")));
-    mExit->setText(Translate(QStringLiteral("Exit")));
-    mOpenPrjFromDevice->setText(TranslateEllipsis(QStringLiteral("Open project from device")));
-    mSaveProjectToDevice->setText(Translate(QStringLiteral("Save project to device")));
-    mSaveAsProjectToDevice->setText(TranslateEllipsis(QStringLiteral("Save as project to device")));
-    mOpenRecordFromDevice->setText(TranslateEllipsis(QStringLiteral("Open record from device")));
-    mPCProjects->setText(Translate(QStringLiteral("------ PC Projects ------")));
-    mEdit->setTitle(Translate(QStringLiteral("Edit")));
-    mAddBranch->setText(Translate(QStringLiteral("Add branch")));
-    mDeleteBranch->setText(TranslateEllipsis(QStringLiteral("Delete branch")));
-    mMoveBranchUp->setText(Translate(QStringLiteral("Move branch up")));
-    mMoveBranchDown->setText(Translate(QStringLiteral("Move branch down")));
-    mPrint2->setTitle(Translate(QStringLiteral("Print")));
-    mSetupPrinter->setText(TranslateEllipsis(QStringLiteral("Setup printer")));
-    mPrint->setText(TranslateEllipsis(QStringLiteral("Print")));
-    mOptions->setTitle(Translate(QStringLiteral("Options")));
-    mUnits->setText(TranslateEllipsis(QStringLiteral("Flow and pressure units")));
-    mLanguage->setText(TranslateEllipsis(QStringLiteral("Language")));
-    mSynchronizationofvalves->setText(
-        TranslateEllipsis(QStringLiteral("Synchronization of valves")));
-    mAddBranch2->setText(Translate(QStringLiteral("Add branch")));
-    mDeleteBranch2->setText(TranslateEllipsis(QStringLiteral("Delete branch")));
-    mMoveBranchUp2->setText(Translate(QStringLiteral("Move branch up")));
-    mMoveBranchDown2->setText(Translate(QStringLiteral("Move branch down")));
-    diaProjectProperties->setText(Translate(QStringLiteral("Project properties")));
-    diaBranchProperties->setText(Translate(QStringLiteral("Branch properties")));
-    diaPrjConfirm->setText(Translate(QStringLiteral("Confirm changes ?")));
-    diaBranchConfirm->setText(Translate(QStringLiteral("Confirm changes ?")));
-    diaPrjNameCapt->setText(Translate(QStringLiteral("Project name")));
-    diaPrjDateCapt->setText(Translate(QStringLiteral("Last change")));
-    PageEdit->setTabText(PageEdit->indexOf(TabPrj),
-                         Translate(QStringLiteral("   -  Project  -   ")));
-    PageEdit->setTabText(PageEdit->indexOf(TabBranch),
-                         Translate(QStringLiteral("   -  Branch  -   ")));
-    diaBranchNameCapt->setText(Translate(QStringLiteral("Branch name")));
-    diaBranchManCapt->setText(Translate(QStringLiteral("Manufacturer")));
-    diaBranchTypeCapt->setText(Translate(QStringLiteral("Type")));
-    diaBranchInitialPresettingCapt->setText(Translate(QStringLiteral("Initial presetting")));
-    diaBranchFinalPresettingCapt->setText(Translate(QStringLiteral("Final presetting")));
+    SetCaptions(Translate);
 
     UpdateCaptionAndActions();
     SetStatus(QString());

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <variant>
+
 TMainF* MainF = nullptr;
 
 using platform::Named;
@@ -56,7 +58,7 @@ QFrame* NewConfirmPanel(QWidget* page, const char* panelName, QLabel*& label, co
     auto* panel = Named(new QFrame(page), panelName);
     panel->setFixedHeight(49);
     Fill(panel, ConfirmPanelColour);
-    label = Named(new QLabel(QStringLiteral("Confirm changes ?"), panel), labelName);
+    label = Named(new QLabel(panel), labelName);
     label->setAlignment(Qt::AlignCenter);
     const QFont buttonFont = PixelFont(QStringLiteral("MS Sans Serif"), 11, true);
     cancel = Named(new QPushButton(QStringLiteral("Cancel"), panel), cancelName);
@@ -75,14 +77,73 @@ QFrame* NewConfirmPanel(QWidget* page, const char* panelName, QLabel*& label, co
     return panel;
 }
 
-QLabel* NewTitle(QWidget* page, const char* name, const QString& text, const QColor& colour) {
-    auto* title = Named(new QLabel(text, page), name);
+QLabel* NewTitle(QWidget* page, const char* name, const QColor& colour) {
+    auto* title = Named(new QLabel(page), name);
     title->setFixedHeight(32);
     title->setAlignment(Qt::AlignCenter);
     Fill(title, colour);
     return title;
 }
 
+// The captions that follow the language: each control with its English
+// source text, the key of the language file, and whether "..." follows the
+// text. Both the layout and every change of language take the texts from here,
+// in this order. A page (QWidget) stands for its tab.
+struct MainCaption {
+    std::variant<QMenu * TMainF::*, QAction * TMainF::*, QLabel * TMainF::*, QWidget * TMainF::*>
+        control;
+    const char* source;
+    bool ellipsis = false;
+};
+const MainCaption MainCaptions[] = {
+    {&TMainF::mFile, "File"},
+    {&TMainF::mProjects, "-------- Projects --------"},
+    {&TMainF::mNewPrj, "New"},
+    {&TMainF::mOpenPrj, "Open", true},
+    {&TMainF::mSave, "Save"},
+    {&TMainF::mSaveAsPrj, "Save as", true},
+    {&TMainF::mRecords, "-------- Records --------"},
+    {&TMainF::mOpenRec, "Open", true},
+    {&TMainF::mExit, "Exit"},
+    {&TMainF::mOpenPrjFromDevice, "Open project from device", true},
+    {&TMainF::mSaveProjectToDevice, "Save project to device"},
+    {&TMainF::mSaveAsProjectToDevice, "Save as project to device", true},
+    {&TMainF::mOpenRecordFromDevice, "Open record from device", true},
+    {&TMainF::mPCProjects, "------ PC Projects ------"},
+    {&TMainF::mEdit, "Edit"},
+    {&TMainF::mAddBranch, "Add branch"},
+    {&TMainF::mDeleteBranch, "Delete branch", true},
+    {&TMainF::mMoveBranchUp, "Move branch up"},
+    {&TMainF::mMoveBranchDown, "Move branch down"},
+    {&TMainF::mPrint2, "Print"},
+    {&TMainF::mSetupPrinter, "Setup printer", true},
+    {&TMainF::mPrint, "Print", true},
+    {&TMainF::mOptions, "Options"},
+    {&TMainF::mUnits, "Flow and pressure units", true},
+    {&TMainF::mLanguage, "Language", true},
+    {&TMainF::mSynchronizationofvalves, "Synchronization of valves", true},
+    {&TMainF::mAddBranch2, "Add branch"},
+    {&TMainF::mDeleteBranch2, "Delete branch", true},
+    {&TMainF::mMoveBranchUp2, "Move branch up"},
+    {&TMainF::mMoveBranchDown2, "Move branch down"},
+    {&TMainF::diaProjectProperties, "Project properties"},
+    {&TMainF::diaBranchProperties, "Branch properties"},
+    {&TMainF::diaPrjConfirm, "Confirm changes ?"},
+    {&TMainF::diaBranchConfirm, "Confirm changes ?"},
+    {&TMainF::diaPrjNameCapt, "Project name"},
+    {&TMainF::diaPrjDateCapt, "Last change"},
+    {&TMainF::TabPrj, "   -  Project  -   "},
+    {&TMainF::TabBranch, "   -  Branch  -   "},
+    {&TMainF::diaBranchNameCapt, "Branch name"},
+    {&TMainF::diaBranchManCapt, "Manufacturer"},
+    {&TMainF::diaBranchTypeCapt, "Type"},
+    {&TMainF::diaBranchInitialPresettingCapt, "Initial presetting"},
+    {&TMainF::diaBranchFinalPresettingCapt, "Final presetting"},
+};
+
+QString SourceText(const QString& text) {
+    return text;
+}
 } // namespace
 
 TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
@@ -94,6 +155,7 @@ TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
     BuildLayout();
     BuildActions();
     BuildMenus();
+    SetCaptions(SourceText);
     ConnectEditor();
 
     OpenDialog1.filter = QStringLiteral("Project files (*.proj);;All Files (*)");
@@ -192,24 +254,21 @@ void TMainF::BuildProjectPage() {
     auto* column = new QVBoxLayout(TabPrj);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    diaProjectProperties = NewTitle(TabPrj, "diaProjectProperties",
-                                    QStringLiteral("Project properties"), ProjectTitleColour);
+    diaProjectProperties = NewTitle(TabPrj, "diaProjectProperties", ProjectTitleColour);
     column->addWidget(diaProjectProperties);
 
     auto* fields = new QWidget(TabPrj);
     fields->setMinimumHeight(100);
-    const auto row = [&](QLabel*& caption, const char* captionName, const QString& text,
-                         QLineEdit*& edit, const char* editName, int top) {
-        caption = Named(new QLabel(text, fields), captionName);
+    const auto row = [&](QLabel*& caption, const char* captionName, QLineEdit*& edit,
+                         const char* editName, int top) {
+        caption = Named(new QLabel(fields), captionName);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caption->setGeometry(8, top, 190, 24);
         edit = Named(new QLineEdit(fields), editName);
         edit->setGeometry(206, top, 200, 24);
     };
-    row(diaPrjNameCapt, "diaPrjNameCapt", QStringLiteral("Project name"), diaProjectName,
-        "diaProjectName", 24);
-    row(diaPrjDateCapt, "diaPrjDateCapt", QStringLiteral("Last modified date"), diaDate, "diaDate",
-        56);
+    row(diaPrjNameCapt, "diaPrjNameCapt", diaProjectName, "diaProjectName", 24);
+    row(diaPrjDateCapt, "diaPrjDateCapt", diaDate, "diaDate", 56);
     diaProjectName->setMaxLength(DeviceTextLength); // what the instrument keeps
     column->addWidget(fields);
     column->addStretch(1);
@@ -221,7 +280,7 @@ void TMainF::BuildProjectPage() {
     setTabOrder(diaDate, diaCancel);
     setTabOrder(diaCancel, diaOk);
 
-    PageEdit->addTab(TabPrj, QStringLiteral("   -  Project  -   "));
+    PageEdit->addTab(TabPrj, QString());
 }
 
 void TMainF::BuildBranchPage() {
@@ -229,8 +288,7 @@ void TMainF::BuildBranchPage() {
     auto* column = new QVBoxLayout(TabBranch);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    diaBranchProperties = NewTitle(TabBranch, "diaBranchProperties",
-                                   QStringLiteral("Branch properties"), BranchTitleColour);
+    diaBranchProperties = NewTitle(TabBranch, "diaBranchProperties", BranchTitleColour);
     column->addWidget(diaBranchProperties);
 
     auto* fields = new QWidget(TabBranch);
@@ -243,10 +301,10 @@ void TMainF::BuildBranchPage() {
 
     // One row: its caption right-aligned at the left, the control, and for
     // the value rows a grey range hint at the right.
-    const auto addRow = [&](QLabel*& caption, const char* captionName, const QString& text,
-                            QWidget* control, int width, QLabel** hint, const char* hintName) {
+    const auto addRow = [&](QLabel*& caption, const char* captionName, QWidget* control, int width,
+                            QLabel** hint, const char* hintName) {
         const int top = FirstTop + rowIndex * RowHeight;
-        caption = Named(new QLabel(text, fields), captionName);
+        caption = Named(new QLabel(fields), captionName);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caption->setGeometry(8, top, 190, 24);
         control->setParent(fields);
@@ -273,39 +331,33 @@ void TMainF::BuildBranchPage() {
 
     diaBranchName = newEdit("diaBranchName");
     diaBranchName->setMaxLength(DeviceTextLength); // what the instrument keeps
-    addRow(diaBranchNameCapt, "diaBranchNameCapt", QStringLiteral("Branch name"), diaBranchName,
-           200, nullptr, nullptr);
+    addRow(diaBranchNameCapt, "diaBranchNameCapt", diaBranchName, 200, nullptr, nullptr);
     diaBranchManufacturer = newList("diaBranchManufacturer");
-    addRow(diaBranchManCapt, "diaBranchManCapt", QStringLiteral("Valve manufacturer"),
-           diaBranchManufacturer, 200, nullptr, nullptr);
+    addRow(diaBranchManCapt, "diaBranchManCapt", diaBranchManufacturer, 200, nullptr, nullptr);
     diaBranchType = newList("diaBranchType");
-    addRow(diaBranchTypeCapt, "diaBranchTypeCapt", QStringLiteral("Valve type"), diaBranchType, 200,
-           nullptr, nullptr);
+    addRow(diaBranchTypeCapt, "diaBranchTypeCapt", diaBranchType, 200, nullptr, nullptr);
     diaBranchRequestedFlow = newEdit("diaBranchRequestedFlow");
-    addRow(diaBranchReqFlowCapt, "diaBranchReqFlowCapt", QStringLiteral("Requested flow"),
-           diaBranchRequestedFlow, 100, &diaBranchRequestedFlowHint, "diaBranchRequestedFlowHint");
+    addRow(diaBranchReqFlowCapt, "diaBranchReqFlowCapt", diaBranchRequestedFlow, 100,
+           &diaBranchRequestedFlowHint, "diaBranchRequestedFlowHint");
     diaBranchInitialFlow = newEdit("diaBranchInitialFlow");
-    addRow(diaBranchInitialFlowCapt, "diaBranchInitialFlowCapt", QStringLiteral("Initial flow"),
-           diaBranchInitialFlow, 100, &diaBranchInitialFlowHint, "diaBranchInitialFlowHint");
+    addRow(diaBranchInitialFlowCapt, "diaBranchInitialFlowCapt", diaBranchInitialFlow, 100,
+           &diaBranchInitialFlowHint, "diaBranchInitialFlowHint");
     diaBranchFinalFlow = newEdit("diaBranchFinalFlow");
-    addRow(diaBranchFinalFlowCapt, "diaBranchFinalFlowCapt", QStringLiteral("Final flow"),
-           diaBranchFinalFlow, 100, &diaBranchFinalFlowHint, "diaBranchFinalFlowHint");
+    addRow(diaBranchFinalFlowCapt, "diaBranchFinalFlowCapt", diaBranchFinalFlow, 100,
+           &diaBranchFinalFlowHint, "diaBranchFinalFlowHint");
     diaBranchInitialPressure = newEdit("diaBranchInitialPressure");
-    addRow(diaBranchInitialPressureCapt, "diaBranchInitialPressureCapt",
-           QStringLiteral("Initial pressure"), diaBranchInitialPressure, 100,
-           &diaBranchInitialPressureHint, "diaBranchInitialPressureHint");
+    addRow(diaBranchInitialPressureCapt, "diaBranchInitialPressureCapt", diaBranchInitialPressure,
+           100, &diaBranchInitialPressureHint, "diaBranchInitialPressureHint");
     diaBranchFinalPressure = newEdit("diaBranchFinalPressure");
-    addRow(diaBranchFinalPressureCapt, "diaBranchFinalPressureCapt",
-           QStringLiteral("Final pressure"), diaBranchFinalPressure, 100,
+    addRow(diaBranchFinalPressureCapt, "diaBranchFinalPressureCapt", diaBranchFinalPressure, 100,
            &diaBranchFinalPressureHint, "diaBranchFinalPressureHint");
     diaBranchInitialPresetting = newEdit("diaBranchInitialPresetting");
     addRow(diaBranchInitialPresettingCapt, "diaBranchInitialPresettingCapt",
-           QStringLiteral("Initial presetting"), diaBranchInitialPresetting, 100,
-           &diaBranchInitialPresettingHint, "diaBranchInitialPresettingHint");
+           diaBranchInitialPresetting, 100, &diaBranchInitialPresettingHint,
+           "diaBranchInitialPresettingHint");
     diaBranchFinalPresetting = newEdit("diaBranchFinalPresetting");
-    addRow(diaBranchFinalPresettingCapt, "diaBranchFinalPresettingCapt",
-           QStringLiteral("Final Presetting"), diaBranchFinalPresetting, 100,
-           &diaBranchFinalPresettingHint, "diaBranchFinalPresettingHint");
+    addRow(diaBranchFinalPresettingCapt, "diaBranchFinalPresettingCapt", diaBranchFinalPresetting,
+           100, &diaBranchFinalPresettingHint, "diaBranchFinalPresettingHint");
     column->addWidget(fields);
     column->addStretch(1);
 
@@ -316,7 +368,7 @@ void TMainF::BuildBranchPage() {
     setTabOrder(previous, diaBrCancel);
     setTabOrder(diaBrCancel, diaBrOk);
 
-    PageEdit->addTab(TabBranch, QStringLiteral("   -  Branch  -   "));
+    PageEdit->addTab(TabBranch, QString());
 }
 
 QAction* TMainF::NewAction(const char* name, const QString& text, void (TMainF::*handler)()) {
@@ -361,17 +413,17 @@ void TMainF::BuildActions() {
     actExit = NewAction("actExit", QString(), &TMainF::actExitExecute);
 }
 
-QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text) {
-    auto* item = Named(new QAction(text, menu), name);
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name) {
+    auto* item = Named(new QAction(menu), name);
     menu->addAction(item);
     return item;
 }
 
-QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text, QAction* action) {
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, QAction* action) {
     // The item is an action of its own, so that its enabled state can be
     // switched apart from the command's. It takes the command's state whenever
     // that changes, and runs the command, which does nothing while disabled.
-    QAction* item = NewMenuItem(menu, name, text);
+    QAction* item = NewMenuItem(menu, name);
     item->setEnabled(action->isEnabled());
     connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
     connect(item, &QAction::triggered, action, [action] {
@@ -381,9 +433,8 @@ QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text,
     return item;
 }
 
-QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text,
-                             void (TMainF::*handler)()) {
-    QAction* item = NewMenuItem(menu, name, text);
+QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)()) {
+    QAction* item = NewMenuItem(menu, name);
     connect(item, &QAction::triggered, this, handler);
     return item;
 }
@@ -391,70 +442,54 @@ QAction* TMainF::NewMenuItem(QMenu* menu, const char* name, const QString& text,
 void TMainF::BuildMenus() {
     MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
     setMenuBar(MainMenu1);
-    const auto heading = [this](QMenu* menu, const char* name, const QString& text) {
-        QAction* item = NewMenuItem(menu, name, text);
+    const auto heading = [this](QMenu* menu, const char* name) {
+        QAction* item = NewMenuItem(menu, name);
         item->setEnabled(false);
         return item;
     };
 
-    mFile = Named(MainMenu1->addMenu(QStringLiteral("File")), "mFile");
-    mPCProjects = heading(mFile, "mPCProjects", QStringLiteral("------ PC Projects ------"));
-    mNewPrj = NewMenuItem(mFile, "mNewPrj", QStringLiteral("New"), actNewPrj);
-    mOpenPrj = NewMenuItem(mFile, "mOpenPrj", QStringLiteral("Open..."), actOpenPrjFile);
-    mSave = NewMenuItem(mFile, "mSave", QStringLiteral("Save"), actSave);
-    mSaveAsPrj = NewMenuItem(mFile, "mSaveAsPrj", QStringLiteral("Save as..."), actSaveAs);
-    mProjects = heading(mFile, "mProjects", QStringLiteral("-------- Projects --------"));
-    mOpenPrjFromDevice = NewMenuItem(mFile, "mOpenPrjFromDevice",
-                                     QStringLiteral("Open project from device..."), actReadProject);
-    mSaveProjectToDevice =
-        NewMenuItem(mFile, "mSaveProjectToDevice", QStringLiteral("Save project to device"),
-                    actSaveProjectK740);
-    mSaveAsProjectToDevice =
-        NewMenuItem(mFile, "mSaveAsProjectToDevice", QStringLiteral("Save as project to device..."),
-                    actSaveAsProjectK740);
-    mRecords = heading(mFile, "mRecords", QStringLiteral("-------- Records --------"));
-    mOpenRec = NewMenuItem(mFile, "mOpenRec", QStringLiteral("Open..."), actOpenRecordFile);
-    mOpenRecordFromDevice =
-        NewMenuItem(mFile, "mOpenRecordFromDevice", QStringLiteral("Open record from device..."),
-                    actReadRecords);
-    mExit = NewMenuItem(mFile, "mExit", QStringLiteral("Exit"), &TMainF::mExitClick);
+    mFile = Named(MainMenu1->addMenu(QString()), "mFile");
+    mPCProjects = heading(mFile, "mPCProjects");
+    mNewPrj = NewMenuItem(mFile, "mNewPrj", actNewPrj);
+    mOpenPrj = NewMenuItem(mFile, "mOpenPrj", actOpenPrjFile);
+    mSave = NewMenuItem(mFile, "mSave", actSave);
+    mSaveAsPrj = NewMenuItem(mFile, "mSaveAsPrj", actSaveAs);
+    mProjects = heading(mFile, "mProjects");
+    mOpenPrjFromDevice = NewMenuItem(mFile, "mOpenPrjFromDevice", actReadProject);
+    mSaveProjectToDevice = NewMenuItem(mFile, "mSaveProjectToDevice", actSaveProjectK740);
+    mSaveAsProjectToDevice = NewMenuItem(mFile, "mSaveAsProjectToDevice", actSaveAsProjectK740);
+    mRecords = heading(mFile, "mRecords");
+    mOpenRec = NewMenuItem(mFile, "mOpenRec", actOpenRecordFile);
+    mOpenRecordFromDevice = NewMenuItem(mFile, "mOpenRecordFromDevice", actReadRecords);
+    mExit = NewMenuItem(mFile, "mExit", &TMainF::mExitClick);
 
-    mEdit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "mEdit");
-    mAddBranch = NewMenuItem(mEdit, "mAddBranch", QStringLiteral("Add branch"), actAddBranch);
-    mDeleteBranch =
-        NewMenuItem(mEdit, "mDeleteBranch", QStringLiteral("Delete branch..."), actDeleteBranch);
-    mMoveBranchUp =
-        NewMenuItem(mEdit, "mMoveBranchUp", QStringLiteral("Move branch up"), actMoveBranchUp);
-    mMoveBranchDown = NewMenuItem(mEdit, "mMoveBranchDown", QStringLiteral("Move branch down"),
-                                  actMoveBranchDown);
+    mEdit = Named(MainMenu1->addMenu(QString()), "mEdit");
+    mAddBranch = NewMenuItem(mEdit, "mAddBranch", actAddBranch);
+    mDeleteBranch = NewMenuItem(mEdit, "mDeleteBranch", actDeleteBranch);
+    mMoveBranchUp = NewMenuItem(mEdit, "mMoveBranchUp", actMoveBranchUp);
+    mMoveBranchDown = NewMenuItem(mEdit, "mMoveBranchDown", actMoveBranchDown);
 
-    mPrint2 = Named(MainMenu1->addMenu(QStringLiteral("Print")), "mPrint2");
-    mSetupPrinter = NewMenuItem(mPrint2, "mSetupPrinter", QStringLiteral("Setup printer..."),
-                                &TMainF::mSetupPrinterClick);
+    mPrint2 = Named(MainMenu1->addMenu(QString()), "mPrint2");
+    mSetupPrinter = NewMenuItem(mPrint2, "mSetupPrinter", &TMainF::mSetupPrinterClick);
     mSetupPrinter->setVisible(false);
-    mSetupPage = NewMenuItem(mPrint2, "mSetupPage", QStringLiteral("Setup page..."),
-                             &TMainF::mSetupPageClick);
+    // Hidden, and never translated.
+    mSetupPage = NewMenuItem(mPrint2, "mSetupPage", &TMainF::mSetupPageClick);
+    mSetupPage->setText(QStringLiteral("Setup page..."));
     mSetupPage->setVisible(false);
-    mPrint = NewMenuItem(mPrint2, "mPrint", QStringLiteral("Print..."), &TMainF::CmProjektPrint);
+    mPrint = NewMenuItem(mPrint2, "mPrint", &TMainF::CmProjektPrint);
 
-    mOptions = Named(MainMenu1->addMenu(QStringLiteral("Options")), "mOptions");
-    mUnits =
-        NewMenuItem(mOptions, "mUnits", QStringLiteral("Flow and pressure units..."), actUnits);
-    mLanguage = NewMenuItem(mOptions, "mLanguage", QStringLiteral("Language..."), actLanguage);
-    mSynchronizationofvalves = NewMenuItem(mOptions, "mSynchronizationofvalves",
-                                           QStringLiteral("Synchronization of valves..."),
-                                           &TMainF::mSynchronizationofvalvesClick);
+    mOptions = Named(MainMenu1->addMenu(QString()), "mOptions");
+    mUnits = NewMenuItem(mOptions, "mUnits", actUnits);
+    mLanguage = NewMenuItem(mOptions, "mLanguage", actLanguage);
+    mSynchronizationofvalves =
+        NewMenuItem(mOptions, "mSynchronizationofvalves", &TMainF::mSynchronizationofvalvesClick);
 
     // The tree's context menu; its shortcuts act while the tree has the focus.
     PopupMenu1 = Named(new QMenu(PrjTree), "PopupMenu1");
-    mAddBranch2 =
-        NewMenuItem(PopupMenu1, "mAddBranch2", QStringLiteral("Add branch"), actAddBranch);
-    mDeleteBranch2 = NewMenuItem(PopupMenu1, "mDeleteBranch2", QStringLiteral("Delete branch..."),
-                                 actDeleteBranch);
-    mMoveBranchUp2 = NewMenuItem(PopupMenu1, "mMoveBranchUp2", QStringLiteral("Move branch up"),
-                                 actMoveBranchUp);
-    mMoveBranchDown2 = NewMenuItem(PopupMenu1, "mMoveBranchDown2",
-                                   QStringLiteral("Move branch down"), actMoveBranchDown);
+    mAddBranch2 = NewMenuItem(PopupMenu1, "mAddBranch2", actAddBranch);
+    mDeleteBranch2 = NewMenuItem(PopupMenu1, "mDeleteBranch2", actDeleteBranch);
+    mMoveBranchUp2 = NewMenuItem(PopupMenu1, "mMoveBranchUp2", actMoveBranchUp);
+    mMoveBranchDown2 = NewMenuItem(PopupMenu1, "mMoveBranchDown2", actMoveBranchDown);
     mAddBranch2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     mMoveBranchUp2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     mMoveBranchDown2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -464,6 +499,26 @@ void TMainF::BuildMenus() {
     }
     connect(PrjTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(PrjTree->viewport()->mapToGlobal(at)); });
+}
+
+void TMainF::SetCaptions(QString (*translate)(const QString&)) {
+    for (const MainCaption& caption : MainCaptions) {
+        QString text = translate(QString::fromLatin1(caption.source));
+        if (caption.ellipsis)
+            text += QStringLiteral("...");
+        std::visit(
+            [&](auto member) {
+                auto* control = this->*member;
+                using Control = std::remove_pointer_t<decltype(control)>;
+                if constexpr (std::is_same_v<Control, QMenu>)
+                    control->setTitle(text);
+                else if constexpr (std::is_same_v<Control, QWidget>)
+                    PageEdit->setTabText(PageEdit->indexOf(control), text);
+                else
+                    control->setText(text);
+            },
+            caption.control);
+    }
 }
 
 void TMainF::SetStatus(const QString& text) {

@@ -155,12 +155,22 @@ protected:
 };
 
 TEST_F(LanguageTest, SourceLanguageShowsTheSourceTextsWithTheirSuffixes) {
-    TMainF& window = StartIdle();
-    for (const Caption& caption : Captions) {
-        const QString expected =
-            QString::fromLatin1(caption.source) + (caption.ellipsis ? "..." : "");
-        EXPECT_EQ(CaptionOf(window, caption.control), expected) << caption.control;
-    }
+    // The freshly built window, before any language is applied, already shows
+    // what the source language shows: the layout and the language change take
+    // their captions from one table.
+    WriteValveFiles();
+    TMainF& window = CreateWindows();
+    const auto expectSourceTexts = [&window](const char* when) {
+        for (const Caption& caption : Captions) {
+            const QString expected =
+                QString::fromLatin1(caption.source) + (caption.ellipsis ? "..." : "");
+            EXPECT_EQ(CaptionOf(window, caption.control), expected)
+                << caption.control << " " << when;
+        }
+    };
+    expectSourceTexts("as built");
+    window.timerAfterStartTimer(); // start-up applies the language
+    expectSourceTexts("after start-up");
     EXPECT_EQ(window.diaVersion->text(), QStringLiteral(" Version 17.0.0"));
     // Never translated.
     EXPECT_EQ(window.Button1->text(), QStringLiteral("Test USB"));
