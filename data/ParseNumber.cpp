@@ -24,7 +24,7 @@ constexpr long long Underflow = -50;
 
 } // namespace
 
-bool ConvertNumber(QStringView text, QStringView separator, float& result) {
+bool ScanNumber(QStringView text, QStringView separator, bool anySeparator, NumberText& number) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text[i] == QLatin1Char(' '))
@@ -40,9 +40,15 @@ bool ConvertNumber(QStringView text, QStringView separator, float& result) {
         digits.push_back(char(text[i++].unicode()));
     const long long integerDigits = static_cast<long long>(digits.size());
     bool hasSeparator = false;
-    if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
+    if (anySeparator) {
+        hasSeparator = i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(','));
+        if (hasSeparator)
+            ++i;
+    } else if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
         hasSeparator = true;
         i += separator.size();
+    }
+    if (hasSeparator) {
         while (i < n && IsDigit(text[i]))
             digits.push_back(char(text[i++].unicode()));
     }
@@ -70,26 +76,33 @@ bool ConvertNumber(QStringView text, QStringView separator, float& result) {
     if (i != n)
         return false;
 
+    number.negative = negative;
     const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) {
-        result = negative ? -0.0f : 0.0f;
+    number.zero = first == std::string::npos;
+    number.scientific.clear();
+    if (number.zero)
         return true;
-    }
-    const long long leading = integerDigits - 1 - static_cast<long long>(first) + exponent;
-    if (leading > Overflow)
-        return false;
-    if (leading < Underflow) {
-        result = negative ? -0.0f : 0.0f;
-        return true;
-    }
-
-    // Scientific form of the same value: the significant digits and the
-    // exponent of the last one.
+    number.leading = integerDigits - 1 - static_cast<long long>(first) + exponent;
     std::string plain = negative ? "-" : "";
     plain.append(digits, first, std::string::npos);
     plain += 'e';
     plain += std::to_string(exponent - (static_cast<long long>(digits.size()) - integerDigits));
+    number.scientific = std::move(plain);
+    return true;
+}
 
+bool ConvertNumber(QStringView text, QStringView separator, float& result) {
+    NumberText number;
+    if (!ScanNumber(text, separator, false, number))
+        return false;
+    if (number.zero || number.leading < Underflow) {
+        result = number.negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (number.leading > Overflow)
+        return false;
+
+    const std::string& plain = number.scientific;
     double wide = 0.0;
     std::from_chars(plain.data(), plain.data() + plain.size(), wide);
     if (std::fabs(wide) > 3.4e38)

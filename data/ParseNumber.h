@@ -4,10 +4,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+
 // The decimal separator of the user's locale: that of QLocale(), the default
 // locale, which is the system locale unless the program sets another with
 // QLocale::setDefault (the tests do, to check other separators).
 QString LocaleDecimalSeparator();
+
+// A number text taken apart, for converting it to a floating-point type.
+struct NumberText {
+    bool negative = false;
+    // Every digit is 0 (or there is no digit, as in ".").
+    bool zero = false;
+    // The decimal exponent of the first significant digit: 2 for "123.4".
+    long long leading = 0;
+    // The significant digits and the exponent of the last one, with the
+    // sign: "-1234e-1" for "-0123.4". Empty when `zero`.
+    std::string scientific;
+};
+
+// Takes `text` apart in the form below: blanks (U+0020 only), an optional
+// sign, digits, optionally the separator and digits, optionally "E" or "e"
+// with an optional sign and digits, blanks. The separator is `separator`, or
+// with `anySeparator` either "." or ",". At least one digit or the separator
+// must stand before the exponent; the digits after "E" may be missing. False
+// when the text has another form.
+bool ScanNumber(QStringView text, QStringView separator, bool anySeparator, NumberText& number);
 
 // Converts `text` with `separator` as the decimal separator. Accepted: blanks
 // (U+0020 only), an optional sign, digits, optionally the separator and
