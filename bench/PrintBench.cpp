@@ -10,6 +10,7 @@
 #include "print/Print.h"
 #include "print/PrintLines.h"
 #include "records/TablePrint.h"
+#include "tests/print/LinePrinter.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -20,25 +21,6 @@
 namespace {
 
 constexpr int Rows = 50000;
-
-// The print line operations on a memo's lines.
-class MemoPrinter : public TablePrinter {
-public:
-    explicit MemoPrinter(LineMemo& memo) : out(line, memo.EditLines()) {}
-    void PrintAddLine(const QString& text) override { out.AddLine(text); }
-    void PrintNewLine() override { out.NewLine(); }
-    void PrintLabel(const QString& text) override { out.Label(text); }
-    void PrintField(const QString& text) override { out.Field(text); }
-    void PrintRightField(const QString& text) override { out.RightField(text); }
-    void PrintPageBreak() override { out.PageBreak(); }
-    void BeginPrintOut() override {}
-    void EndPrintOut() override {}
-    void PreviewAndPrint() override {}
-
-private:
-    QString line;
-    PrintOut out;
-};
 
 // A record of 50000 samples with texts as the records table shows them.
 TablePrintSource Source() {
@@ -70,7 +52,7 @@ TablePrintSource Source() {
 
 QStringList TableLines() {
     LineMemo memo;
-    MemoPrinter printer(memo);
+    LinePrinter printer(memo.EditLines());
     BuildTablePrintOut(printer, Source(), nullptr);
     return memo.Lines();
 }
@@ -80,7 +62,7 @@ void BM_TablePreviewText(benchmark::State& state) {
     LineMemo memo;
     for (auto _ : state) {
         memo.Clear();
-        MemoPrinter printer(memo);
+        LinePrinter printer(memo.EditLines());
         BuildTablePrintOut(printer, source, nullptr);
         memo.Refresh();
     }
@@ -94,7 +76,7 @@ void BM_TablePrintOutLines(benchmark::State& state) {
     LineMemo memo;
     for (auto _ : state) {
         memo.Clear();
-        MemoPrinter printer(memo);
+        LinePrinter printer(memo.EditLines());
         BuildTablePrintOut(printer, source, nullptr);
         benchmark::DoNotOptimize(memo.Lines().size());
     }

@@ -1,28 +1,10 @@
 // The records table print-out as text: headings, rows of five right fields,
 // a page break before every 61st row and the status text at each break.
 #include "records/TablePrint.h"
-#include "print/PrintLines.h"
+#include "tests/print/LinePrinter.h"
 #include "tests/print/PrintFixture.h"
 
 namespace {
-
-// The print line operations on a plain list of lines.
-class LinePrinter : public TablePrinter {
-public:
-    QString line;
-    QStringList lines;
-    PrintOut out{line, lines};
-
-    void PrintAddLine(const QString& text) override { out.AddLine(text); }
-    void PrintNewLine() override { out.NewLine(); }
-    void PrintLabel(const QString& text) override { out.Label(text); }
-    void PrintField(const QString& text) override { out.Field(text); }
-    void PrintRightField(const QString& text) override { out.RightField(text); }
-    void PrintPageBreak() override { out.PageBreak(); }
-    void BeginPrintOut() override {}
-    void EndPrintOut() override {}
-    void PreviewAndPrint() override {}
-};
 
 TablePrintSource Source(int rows) {
     TablePrintSource source;
@@ -44,11 +26,10 @@ struct Built {
 };
 
 Built Build(const TablePrintSource& source) {
-    LinePrinter printer;
     Built built;
+    LinePrinter printer(built.lines);
     BuildTablePrintOut(printer, source, [&built](int page) { built.pagesFilled << page; });
     EXPECT_TRUE(printer.line.isEmpty());
-    built.lines = printer.lines;
     return built;
 }
 
