@@ -3,12 +3,14 @@
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -29,19 +31,108 @@ void SetOwnFont(QWidget* widget, int charset) {
     widget->setProperty("charset", charset & 0xFF);
 }
 
+// The top of the Ok and Cancel buttons.
+int ButtonTop(int shown) {
+    return 20 * shown + 20;
+}
+
+// The dialog, fixed at its outer size with the frame included and centred on
+// the desktop. The window manager tells the frame only once it has framed the
+// shown window, so the dialog starts from the frame it can expect and, when
+// its window is first exposed (before anything in it is painted), takes the
+// real frame and centres itself again.
+class LanguageDialog : public QDialog {
+public:
+    explicit LanguageDialog(int shown)
+        : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint),
+          shown(shown) {
+        FitFrame(ExpectedWindowFrame(this));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        // The native window exists from the first show on.
+        if (QWindow* window = windowHandle(); window && !watchingWindow) {
+            window->installEventFilter(this);
+            watchingWindow = true;
+        }
+        FitRealFrame();
+    }
+
+    void moveEvent(QMoveEvent* event) override {
+        QDialog::moveEvent(event);
+        // Window managers move a window when they frame it.
+        FitRealFrame();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle() && event->type() == QEvent::Expose)
+            FitRealFrame();
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    // Before it is exposed, a window may not be framed yet and then reports
+    // no frame at all.
+    void FitRealFrame() {
+        if (const QWindow* window = windowHandle(); window && window->isExposed())
+            FitFrame(window->frameMargins());
+    }
+
+    void FitFrame(QMargins frame) {
+        if (fitted && frame == fittedFrame)
+            return;
+        fitted = true;
+        fittedFrame = frame;
+        setFixedSize(LanguageDialogClientSize(shown, frame));
+        // A window's position is that of its frame.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() -
+                 QRect(QPoint(), LanguageDialogSize(shown)).center());
+    }
+
+    const int shown;
+    bool fitted = false;
+    QMargins fittedFrame;
+    bool watchingWindow = false;
+};
+
 } // namespace
+
+QSize ClientSizeFor(QSize outer, QMargins frame) {
+    return QSize(outer.width() - frame.left() - frame.right(),
+                 outer.height() - frame.top() - frame.bottom())
+        .expandedTo(QSize(0, 0));
+}
+
+QSize LanguageDialogClientSize(int shown, QMargins frame) {
+    const QSize buttons(ButtonWidth + 16 + ButtonWidth, ButtonTop(shown) + ButtonHeight);
+    return ClientSizeFor(LanguageDialogSize(shown), frame).expandedTo(buttons);
+}
+
+QMargins ExpectedWindowFrame(const QWidget* except) {
+    // The active window opened the dialog; any framed window shown will do
+    // when none is active.
+    QWidgetList windows = QApplication::topLevelWidgets();
+    windows.prepend(QApplication::activeWindow());
+    for (const QWidget* window : windows) {
+        if (!window || window == except || !window->isVisible() || window->isFullScreen() ||
+            (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog) ||
+            window->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        if (const QWindow* handle = window->windowHandle())
+            return handle->frameMargins();
+    }
+    return DefaultWindowFrame;
+}
 
 bool SelectLanguage() {
     const int shown = std::clamp(LanguageCount, 0, MaxDialogLanguages);
-
-    QDialog dialog;
+    LanguageDialog dialog(shown);
     dialog.setObjectName(QStringLiteral("LanguageDialog"));
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(QStringLiteral("Language"));
-    dialog.setFixedSize(200, 20 * shown + 90);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
 
     std::vector<QRadioButton*> buttons;
     for (int i = 0; i < shown; ++i) {
@@ -59,7 +150,7 @@ bool SelectLanguage() {
         buttons.push_back(button);
     }
 
-    const int buttonTop = 20 * shown + 20;
+    const int buttonTop = ButtonTop(shown);
     auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setGeometry(8, buttonTop, ButtonWidth, ButtonHeight);

@@ -9,11 +9,21 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QWindow>
+
+#include <ostream>
+
+// Sizes in test failures as width x height.
+static void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
+}
 
 namespace {
 
@@ -245,7 +255,13 @@ TEST_F(LanguageTest, DialogGeometryFollowsTheNumberOfLanguages) {
         bool checked = false;
         dialogs.ExpectShowModal(QStringLiteral("LanguageDialog"), [&](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Language"));
-            EXPECT_EQ(dialog.size(), QSize(200, c.height));
+            // The outer size counts the frame; the offscreen windows have one.
+            const QMargins frame = dialog.windowHandle()->frameMargins();
+            EXPECT_FALSE(frame.isNull());
+            EXPECT_EQ(dialog.frameGeometry().size(), QSize(200, c.height));
+            EXPECT_EQ(dialog.size(), ClientSizeFor(QSize(200, c.height), frame));
+            EXPECT_EQ(dialog.frameGeometry().center(),
+                      QGuiApplication::primaryScreen()->availableGeometry().center());
             EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()); // fixed size
             const auto buttons = dialog.findChildren<QRadioButton*>();
             ASSERT_EQ(buttons.size(), c.languages);
@@ -273,6 +289,7 @@ TEST_F(LanguageTest, DialogGeometryFollowsTheNumberOfLanguages) {
             EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
             EXPECT_EQ(ok->geometry().topLeft(), QPoint(8, c.buttonTop));
             EXPECT_EQ(cancel->geometry().topLeft(), QPoint(ok->width() + 16, c.buttonTop));
+            EXPECT_TRUE(dialog.rect().contains(ok->geometry().united(cancel->geometry())));
             EXPECT_FALSE(ok->isDefault() || cancel->isDefault());
             EXPECT_EQ(ok->property("charset").toInt(), LanguageCharset());
             checked = true;
@@ -312,4 +329,56 @@ TEST_F(LanguageTest, CancelOrCloseLeavesTheLanguage) {
     EXPECT_FALSE(SelectLanguage());
     EXPECT_FALSE(SelectLanguage());
     EXPECT_EQ(CurrentLanguage, 0);
+}
+
+TEST(LanguageDialogSizeTest, ClientAreaIsTheOuterSizeLessTheFrame) {
+    const struct {
+        QSize outer;
+        QMargins frame;
+        QSize client;
+    } cases[] = {
+        {{200, 130}, {}, {200, 130}},            // no window manager
+        {{200, 130}, {1, 20, 1, 1}, {198, 109}}, // a thin frame
+        {{200, 130}, {3, 26, 3, 3}, {194, 101}}, // the default frame
+        {{200, 90}, {0, 120, 0, 0}, {200, 0}},   // a frame larger than the window
+        {{200, 90}, {150, 0, 150, 0}, {0, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.left() << "," << c.frame.top());
+        EXPECT_EQ(ClientSizeFor(c.outer, c.frame), c.client);
+    }
+}
+
+TEST(LanguageDialogSizeTest, TheButtonsAreNeverCutOff) {
+    // Ok and Cancel end 166 pixels from the left and 45 below the rows.
+    const struct {
+        int shown;
+        QMargins frame;
+        QSize client;
+    } cases[] = {
+        {2, DefaultWindowFrame, {194, 101}}, {2, {1, 20, 1, 1}, {198, 109}},
+        {0, {4, 30, 4, 4}, {192, 56}},       {0, {4, 50, 4, 4}, {192, 45}},
+        {25, {20, 60, 20, 20}, {166, 545}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(LanguageDialogClientSize(c.shown, c.frame), c.client);
+    }
+}
+
+TEST(LanguageDialogSizeTest, ExpectsTheFrameOfAWindowAlreadyShown) {
+    EXPECT_EQ(ExpectedWindowFrame(), DefaultWindowFrame); // nothing shown
+
+    QWidget frameless(nullptr, Qt::FramelessWindowHint);
+    frameless.show();
+    EXPECT_EQ(ExpectedWindowFrame(), DefaultWindowFrame);
+
+    QWidget window;
+    window.show();
+    const QMargins frame = window.windowHandle()->frameMargins();
+    ASSERT_NE(frame, DefaultWindowFrame);
+    EXPECT_EQ(ExpectedWindowFrame(), frame);
+    EXPECT_EQ(ExpectedWindowFrame(&window), DefaultWindowFrame);
+    window.hide();
+    EXPECT_EQ(ExpectedWindowFrame(), DefaultWindowFrame);
 }
