@@ -8,16 +8,19 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QWindow>
 
+#include <functional>
 #include <ostream>
 
 // Sizes in test failures as width x height.
@@ -110,6 +113,43 @@ QString ReadUtf16(const QString& path) {
     const QByteArray bytes = file.readAll();
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                               bytes.size() / 2);
+}
+
+// Processes events until `done` holds, for at most five seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A window's frame is known once the window manager has framed it.
+bool Framed(const QWidget& widget) {
+    const QWindow* window = widget.windowHandle();
+    return window && window->isExposed() && !window->frameMargins().isNull();
+}
+
+// The size of a window as the X server has it, from xdotool; empty when it
+// cannot tell.
+QSize XServerSize(const QWidget& widget) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                   QString::number(widget.winId())});
+    if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
+        return {};
+    QSize size;
+    for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        if (line.startsWith("HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
 }
 
 } // namespace
@@ -300,6 +340,48 @@ TEST_F(LanguageTest, DialogGeometryFollowsTheNumberOfLanguages) {
         EXPECT_TRUE(checked);
         EXPECT_EQ(CurrentLanguage, before);
     }
+}
+
+// The frame of a real window manager is known only once it has framed the
+// shown dialog. The test language_dialog_under_window_manager runs this case
+// on an X display of its own with openbox.
+TEST_F(LanguageTest, UnderAWindowManagerTheOuterSizeHoldsTheFrame) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display with a window manager";
+    TMainF& window = StartIdle();
+    WriteLanguages(2);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(window); })) << "no window manager";
+
+    bool checked = false;
+    dialogs.ExpectShowModal(QStringLiteral("LanguageDialog"), [&](QDialog& dialog) {
+        ASSERT_TRUE(WaitUntil([&] { return Framed(dialog); }));
+        // Let the window manager carry out the last resize and move.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        const QSize outer(200, 130);
+        const QMargins frame = dialog.windowHandle()->frameMargins();
+        EXPECT_EQ(dialog.frameGeometry().size(), outer);
+        EXPECT_EQ(dialog.size(), ClientSizeFor(outer, frame));
+        EXPECT_EQ(dialog.windowHandle()->geometry().size(), ClientSizeFor(outer, frame));
+        const QSize server = XServerSize(dialog);
+        if (server.isValid()) {
+            EXPECT_EQ(server, ClientSizeFor(outer, frame));
+        }
+        EXPECT_EQ(dialog.frameGeometry().center(),
+                  QGuiApplication::primaryScreen()->availableGeometry().center());
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkButton"));
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        EXPECT_EQ(ok->geometry().top(), 60);
+        EXPECT_TRUE(dialog.rect().contains(ok->geometry().united(cancel->geometry())));
+        checked = true;
+        cancel->click();
+    });
+    window.mLanguage->trigger();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(LanguageTest, ACurrentLanguageWithoutButtonIsKeptOnOk) {

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Runs a command on a virtual X display of its own under the openbox window
+# manager, with Qt on the X11 platform. Exits 77 (skipped) when Xvfb or openbox
+# is missing.
+set -u
+if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null; then
+    echo "Xvfb or openbox is not installed: skipped"
+    exit 77
+fi
+
+folder=$(mktemp -d)
+xvfb=
+wm=
+finish() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait
+    rm -rf "$folder"
+}
+trap finish EXIT
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+xvfb=$!
+tries=0
+until [ -s "$folder/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "Xvfb did not start:"; cat "$folder/xvfb.log"
+        exit 1
+    fi
+    sleep 0.1
+done
+DISPLAY=:$(cat "$folder/display")
+export DISPLAY
+
+# Openbox with its default settings; it runs --startup once it manages the
+# screen.
+XDG_CONFIG_HOME="$folder" XDG_CACHE_HOME="$folder" \
+    openbox --sm-disable --startup "touch $folder/ready" 2>"$folder/openbox.log" &
+wm=$!
+tries=0
+until [ -e "$folder/ready" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$wm" 2>/dev/null; then
+        echo "openbox did not start:"; cat "$folder/openbox.log"
+        exit 1
+    fi
+    sleep 0.1
+done
+
+QT_QPA_PLATFORM=xcb "$@"
