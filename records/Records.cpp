@@ -64,10 +64,11 @@ bool SampleNumber(const QString& text, double& value) {
 
 RecordGrid::RecordGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
-QString RecordGrid::Cell(int col, int row) const {
+const QString& RecordGrid::Cell(int col, int row) const {
+    static const QString empty;
     if (col < 0 || col >= Columns || row < 0 || row >= rows ||
         row >= static_cast<int>(cells.size()))
-        return QString();
+        return empty;
     return cells[row][col];
 }
 

@@ -53,8 +53,9 @@ public:
 
     int RowCount() const { return rows; } // heading row included
     int ColCount() const { return Columns; }
-    // The text of cell (col, row); empty for a cell outside the grid.
-    QString Cell(int col, int row) const;
+    // The text of cell (col, row); empty for a cell outside the grid. It
+    // stays valid until the next Fill.
+    const QString& Cell(int col, int row) const;
 
     // Replaces every cell: `cells` gives rows 0 .. cells.size() - 1, every
     // other row is empty; `rowCount` rows in all.

@@ -9,20 +9,12 @@ namespace {
 
 // The grid as the writers read it: every row the window's grid holds, the
 // headings as row 0 (the view shows them as its header instead).
-class WholeGrid : public QAbstractTableModel {
+class WholeGrid : public TableCells {
 public:
     explicit WholeGrid(const RecordGrid& grid) : grid(grid) {}
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : grid.RowCount();
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : grid.ColCount();
-    }
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
-            return QVariant();
-        return grid.Cell(index.column(), index.row());
-    }
+    int Rows() const override { return grid.RowCount(); }
+    int Columns() const override { return grid.ColCount(); }
+    const QString& Text(int row, int column) const override { return grid.Cell(column, row); }
 
 private:
     const RecordGrid& grid;

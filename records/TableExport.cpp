@@ -4,7 +4,6 @@
 #include "records/AnySepNumber.h"
 #include "records/XlsWriter.h"
 
-#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString CellText(const QAbstractItemModel& grid, int row, int column) {
-    return grid.data(grid.index(row, column), Qt::DisplayRole).toString();
-}
 
 // HTML text of a cell: the four characters that would end the text or start
 // markup escaped, an empty cell as a non-breaking space.
@@ -58,7 +53,7 @@ void WriteHtmlCell(platform::Utf16Writer& out, const QString& text) {
 // The Office Open XML workbook: the same cells through libxlsxwriter, written
 // to a temporary file beside the target and renamed over it only when
 // libxlsxwriter reports the whole file written.
-bool ExportXlsx(const QAbstractItemModel& grid, const QString& fileName, QString* error) {
+bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error) {
     const QFileInfo target(fileName);
     QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                            QStringLiteral(".XXXXXX"));
@@ -88,12 +83,12 @@ bool ExportXlsx(const QAbstractItemModel& grid, const QString& fileName, QString
     workbook_add_worksheet(workbook, nullptr);
     workbook_add_worksheet(workbook, nullptr);
 
-    const int rows = grid.rowCount();
-    const int columns = grid.columnCount();
+    const int rows = grid.Rows();
+    const int columns = grid.Columns();
     lxw_error cellError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int r = 0; r < rows && cellError == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < columns && cellError == LXW_NO_ERROR; ++c) {
-            const QString text = CellText(grid, r, c);
+            const QString& text = grid.Text(r, c);
             bool ok = false;
             const double number = StrToFloatAnySep(text, ok);
             cellError =
@@ -154,15 +149,15 @@ bool IsXlsxName(const QString& fileName) {
         .endsWith(QLatin1StringView(".xlsx"), Qt::CaseInsensitive);
 }
 
-bool ExportGridCsv(const QAbstractItemModel& grid, const QString& fileName) {
+bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
     platform::Utf16Writer out;
     if (!out.Open(ExportFileName(ExportKind::Csv, fileName)))
         return false;
-    const int rows = grid.rowCount();
-    const int columns = grid.columnCount();
+    const int rows = grid.Rows();
+    const int columns = grid.Columns();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            out.Write(CellText(grid, r, c));
+            out.Write(grid.Text(r, c));
             out.Write(c + 1 < columns ? u'\t' : u'\n');
         }
     }
@@ -170,7 +165,7 @@ bool ExportGridCsv(const QAbstractItemModel& grid, const QString& fileName) {
     return out.Commit();
 }
 
-bool ExportGridHtml(const QAbstractItemModel& grid, const QString& fileName) {
+bool ExportGridHtml(const TableCells& grid, const QString& fileName) {
     platform::Utf16Writer out;
     if (!out.Open(ExportFileName(ExportKind::Html, fileName)))
         return false;
@@ -184,14 +179,14 @@ bool ExportGridHtml(const QAbstractItemModel& grid, const QString& fileName) {
               u"-->\n"
               u"</style>\n"
               u"<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n");
-    const int rows = grid.rowCount();
-    const int columns = grid.columnCount();
+    const int rows = grid.Rows();
+    const int columns = grid.Columns();
     for (int r = 0; r < rows; ++r) {
         const bool header = r == 0;
         out.Write(header ? QStringView(u"<tr bgcolor=\"#BDD6EF\">\n") : QStringView(u"<tr>\n"));
         for (int c = 0; c < columns; ++c) {
             out.Write(header ? QStringView(u"<td><b>") : QStringView(u"<td>"));
-            WriteHtmlCell(out, CellText(grid, r, c));
+            WriteHtmlCell(out, grid.Text(r, c));
             out.Write(header ? QStringView(u"</b></td>\n") : QStringView(u"</td>\n"));
         }
         out.Write(u"</tr>\n");
@@ -200,14 +195,14 @@ bool ExportGridHtml(const QAbstractItemModel& grid, const QString& fileName) {
     return out.Commit();
 }
 
-bool ExportGridXls(const QAbstractItemModel& grid, const QString& fileName, QString* error) {
+bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error) {
     const QString name = ExportFileName(ExportKind::Xls, fileName);
     if (IsXlsxName(name))
         return ExportXlsx(grid, name, error);
 
     XlsWriter workbook(3);
-    const int rows = grid.rowCount();
-    const int columns = grid.columnCount();
+    const int rows = grid.Rows();
+    const int columns = grid.Columns();
     workbook.Reserve(0, std::size_t(rows) * std::size_t(columns));
     if (rows > XlsWriter::MaxRows || columns > XlsWriter::MaxColumns) {
         if (error)
@@ -216,7 +211,7 @@ bool ExportGridXls(const QAbstractItemModel& grid, const QString& fileName, QStr
     }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const QString text = CellText(grid, r, c);
+            const QString& text = grid.Text(r, c);
             bool ok = false;
             const double number = StrToFloatAnySep(text, ok);
             if (ok)

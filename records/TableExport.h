@@ -1,11 +1,22 @@
 #pragma once
 // Exports of the records window's sample table: tab-separated text, an HTML
-// table and a spreadsheet workbook. The writers read the grid through its
-// model, every row and column as shown (display role), and write whole or
-// not at all: a failed export leaves any earlier file as it was.
+// table and a spreadsheet workbook. The writers read every row and column of
+// the table as shown through a TableCells source, and write whole or not at
+// all: a failed export leaves any earlier file as it was.
 #include <QString>
 
-class QAbstractItemModel;
+// The cells an export writes, straight from where the table keeps its texts
+// (no model or QVariant per cell): `Rows()` rows of `Columns()` columns,
+// row 0 the headings.
+class TableCells {
+public:
+    virtual ~TableCells() = default;
+    virtual int Rows() const = 0;
+    virtual int Columns() const = 0;
+    // The text of the cell at 0-based `row` and `column`, as shown. It stays
+    // valid while the table is not changed.
+    virtual const QString& Text(int row, int column) const = 0;
+};
 
 enum class ExportKind { Csv, Html, Xls };
 
@@ -23,17 +34,16 @@ bool IsXlsxName(const QString& fileName);
 // UTF-16LE without byte-order mark: each row's cells separated by TAB and
 // ended by LF, then one more LF. Cell texts are written unchanged. False when
 // the file cannot be created or written.
-bool ExportGridCsv(const QAbstractItemModel& grid, const QString& fileName);
+bool ExportGridCsv(const TableCells& grid, const QString& fileName);
 
 // UTF-16LE with byte-order mark: a fixed head, one table row per grid row
 // (row 0 as the bold, coloured header), "&nbsp;" for an empty cell, the cell
 // texts escaped for HTML. False when the file cannot be created or written.
-bool ExportGridHtml(const QAbstractItemModel& grid, const QString& fileName);
+bool ExportGridHtml(const TableCells& grid, const QString& fileName);
 
 // A workbook of three sheets with grid cell (row r, column c) in the first
 // sheet at 1-based row r + 1 and column c + 1: a number where
 // StrToFloatAnySep accepts the text, the text otherwise. An Excel 97-2003
 // workbook, or an Office Open XML one for a name ending in ".xlsx". False
 // when the workbook cannot be written; `error` then says why.
-bool ExportGridXls(const QAbstractItemModel& grid, const QString& fileName,
-                   QString* error = nullptr);
+bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr);

@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the export tests: a small table model standing in for the
+// Helpers of the export tests: a small table of texts standing in for the
 // records window's grid, and the independent readers run as Python.
-#include <QAbstractTableModel>
+#include "records/TableExport.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStringList>
@@ -9,19 +10,15 @@
 #include <vector>
 
 // A grid of texts, every row as long as the first.
-class TextGrid : public QAbstractTableModel {
+class TextGrid : public TableCells {
 public:
     explicit TextGrid(std::vector<QStringList> rows = {}) : rows(std::move(rows)) {}
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    int Rows() const override { return static_cast<int>(rows.size()); }
+    int Columns() const override {
+        return rows.empty() ? 0 : static_cast<int>(rows.front().size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || rows.empty() ? 0 : static_cast<int>(rows.front().size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
-            return {};
-        return rows[std::size_t(index.row())][index.column()];
+    const QString& Text(int row, int column) const override {
+        return rows[std::size_t(row)][column];
     }
     std::vector<QStringList> rows;
 };

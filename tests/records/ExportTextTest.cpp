@@ -110,7 +110,7 @@ TEST_F(ExportTextTest, WritersAppendTheExtension) {
 // Each export, by the name it saves under.
 struct Export {
     const char* name;
-    std::function<bool(const QAbstractItemModel&, const QString&)> write;
+    std::function<bool(const TableCells&, const QString&)> write;
 };
 
 const Export Exports[] = {

@@ -87,13 +87,13 @@ json.dump({"biff": 0, "sheets": sheets}, sys.stdout)
 
 // What the first sheet must hold for `grid`: numbers where StrToFloatAnySep
 // accepts the text, texts otherwise.
-void ExpectCells(const QJsonArray& cells, const QAbstractItemModel& grid, bool emptyIsBlank) {
-    ASSERT_EQ(cells.size(), grid.rowCount());
-    for (int r = 0; r < grid.rowCount(); ++r) {
+void ExpectCells(const QJsonArray& cells, const TableCells& grid, bool emptyIsBlank) {
+    ASSERT_EQ(cells.size(), grid.Rows());
+    for (int r = 0; r < grid.Rows(); ++r) {
         const QJsonArray row = cells[r].toArray();
-        ASSERT_EQ(row.size(), grid.columnCount()) << "row " << r;
-        for (int c = 0; c < grid.columnCount(); ++c) {
-            const QString text = grid.data(grid.index(r, c), Qt::DisplayRole).toString();
+        ASSERT_EQ(row.size(), grid.Columns()) << "row " << r;
+        for (int c = 0; c < grid.Columns(); ++c) {
+            const QString& text = grid.Text(r, c);
             const QJsonArray cell = row[c].toArray();
             bool ok = false;
             const double number = StrToFloatAnySep(text, ok);
