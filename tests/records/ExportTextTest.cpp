@@ -71,6 +71,50 @@ TEST_F(ExportTextTest, HtmlEscapesMarkupAndCsvKeepsTextsUnchanged) {
               QByteArray(reinterpret_cast<const char*>(csv.utf16()), csv.size() * 2));
 }
 
+// A table many times the writers' buffer, with one cell far longer than it:
+// cells, escapes and surrogate pairs fall across every boundary. The files
+// must equal the texts built here cell by cell.
+TEST_F(ExportTextTest, LargeTablesAreWrittenWhole) {
+    TextGrid grid = SampleGrid(20000);
+    QString longText;
+    for (int i = 0; i < 40000; ++i)
+        longText += i % 7 == 3 ? QStringLiteral("a&<\U0001F600>") : QStringLiteral("\u00e9\"");
+    grid.rows.insert(grid.rows.begin() + 7001, {longText, "", "<y>", "&"});
+
+    QString csv;
+    // The head as the small fixture has it, byte-order mark included.
+    const QByteArray fixture =
+        Contents(SourcePath(QStringLiteral("tests/fixtures/export-no-sample.htm")));
+    QString html(reinterpret_cast<const QChar*>(fixture.constData()), fixture.size() / 2);
+    html.truncate(html.indexOf(u"<tr"));
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const bool header = r == 0;
+        csv += grid.rows[r].join(QLatin1Char('\t')) + QLatin1Char('\n');
+        html += header ? QLatin1String("<tr bgcolor=\"#BDD6EF\">\n") : QLatin1String("<tr>\n");
+        for (QString cell : grid.rows[r]) {
+            cell.replace(QLatin1String("&"), QLatin1String("&amp;"))
+                .replace(QLatin1String("<"), QLatin1String("&lt;"))
+                .replace(QLatin1String(">"), QLatin1String("&gt;"))
+                .replace(QLatin1String("\""), QLatin1String("&quot;"));
+            if (cell.isEmpty())
+                cell = QStringLiteral("&nbsp;");
+            html += (header ? QLatin1String("<td><b>") : QLatin1String("<td>")) + cell +
+                    (header ? QLatin1String("</b></td>\n") : QLatin1String("</td>\n"));
+        }
+        html += QLatin1String("</tr>\n");
+    }
+    csv += QLatin1Char('\n');
+    html += QLatin1String("</table></body></html>");
+    auto bytes = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+
+    ASSERT_TRUE(ExportGridCsv(grid, Path("large.csv")));
+    EXPECT_TRUE(Contents(Path("large.csv")) == bytes(csv));
+    ASSERT_TRUE(ExportGridHtml(grid, Path("large.htm")));
+    EXPECT_TRUE(Contents(Path("large.htm")) == bytes(html));
+}
+
 TEST(ExportFileNameTest, ExtensionIsAppendedUnlessTheNameHoldsIt) {
     const struct {
         ExportKind kind;
