@@ -1,5 +1,7 @@
 #include "platform/Utf16File.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -8,8 +10,8 @@ namespace {
 constexpr std::size_t ReadBufferSize = 64 * 1024;
 }
 
-// The units are copied byte by byte in little-endian order; the host order
-// does not matter.
+// The units are copied byte by byte in little-endian order, or as they are
+// on a little-endian host; the host order does not matter.
 
 Utf16Reader::Utf16Reader() : buffer(ReadBufferSize) {}
 
@@ -40,6 +42,24 @@ bool Utf16Reader::Fill() {
         end += std::size_t(got);
     }
     return true;
+}
+
+std::size_t Utf16Reader::Read(char16_t* units, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count && (end - pos >= 2 || Fill())) {
+        const std::size_t take = std::min(count - done, (end - pos) / 2);
+        const char* bytes = buffer.data() + pos;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(units + done, bytes, 2 * take);
+        } else {
+            for (std::size_t i = 0; i < take; ++i)
+                units[done + i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                        static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        }
+        pos += 2 * take;
+        done += take;
+    }
+    return done;
 }
 
 Utf16Writer::Utf16Writer() {

@@ -1,6 +1,6 @@
 #pragma once
 // UTF-16 little-endian text files, read and written one 16-bit unit at a time
-// over a buffered stream.
+// (or, reading, a run of units at once) over a buffered stream.
 //
 // Utf16Reader reads an existing file. Utf16Writer writes a file whole or not at
 // all: the units go to a temporary file beside the target, which replaces the
@@ -46,6 +46,9 @@ public:
         pos += 2;
         return true;
     }
+    // Reads up to `count` units into `units` and returns how many it read;
+    // fewer than `count` only at the end of the file.
+    std::size_t Read(char16_t* units, std::size_t count);
 
 private:
     // Moves a leftover byte to the front and reads more; true when at least

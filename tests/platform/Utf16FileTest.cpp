@@ -59,6 +59,16 @@ TEST_F(Utf16FileTest, UnitsRoundTripPastTheBuffer) {
         read.push_back(c);
     EXPECT_EQ(read, units);
     EXPECT_TRUE(reader.AtEnd());
+
+    // The same in runs that straddle the buffer's end, after a single unit.
+    ASSERT_TRUE(reader.Open(Path("units.txt")));
+    std::u16string runs(units.size() + 10, u'?');
+    ASSERT_TRUE(reader.Read(runs[0]));
+    std::size_t got = 1;
+    for (std::size_t n; (n = reader.Read(runs.data() + got, 999)) > 0;)
+        got += n;
+    runs.resize(got);
+    EXPECT_EQ(runs, units);
 }
 
 TEST_F(Utf16FileTest, LoneFinalByteIsNoUnit) {
@@ -71,6 +81,12 @@ TEST_F(Utf16FileTest, LoneFinalByteIsNoUnit) {
     EXPECT_EQ(c, u'A');
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_FALSE(reader.Read(c));
+
+    ASSERT_TRUE(reader.Open(Path("odd.txt")));
+    char16_t units[4] = {};
+    EXPECT_EQ(reader.Read(units, 4), 1u);
+    EXPECT_EQ(units[0], u'A');
+    EXPECT_EQ(reader.Read(units, 4), 0u);
 }
 
 TEST_F(Utf16FileTest, ReaderFailsOnAMissingFile) {
@@ -79,6 +95,8 @@ TEST_F(Utf16FileTest, ReaderFailsOnAMissingFile) {
     char16_t c;
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_FALSE(reader.Read(c));
+    char16_t units[4];
+    EXPECT_EQ(reader.Read(units, 4), 0u);
 }
 
 TEST_F(Utf16FileTest, TargetChangesOnlyOnCommit) {
