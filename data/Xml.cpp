@@ -37,7 +37,7 @@ bool NeedsEscape(char16_t c) {
 ConversionError::ConversionError(const QString& text)
     : std::runtime_error(ConversionMessage(text).toStdString()), message(ConversionMessage(text)) {}
 
-int32_t WholeNumber(const QString& text) {
+int32_t WholeNumber(QStringView text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text[i] == QLatin1Char(' '))
@@ -46,20 +46,20 @@ int32_t WholeNumber(const QString& text) {
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         negative = text[i++] == QLatin1Char('-');
     if (i == n)
-        throw ConversionError(text);
+        throw ConversionError(text.toString());
     int64_t number = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
-            throw ConversionError(text);
+            throw ConversionError(text.toString());
         number = number * 10 + (c - u'0');
         if (number > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            throw ConversionError(text);
+            throw ConversionError(text.toString());
     }
     if (negative)
         number = -number;
     if (number > std::numeric_limits<int32_t>::max())
-        throw ConversionError(text);
+        throw ConversionError(text.toString());
     return static_cast<int32_t>(number);
 }
 
@@ -78,15 +78,14 @@ QString EncodeXmlText(QStringView text) {
     return encoded;
 }
 
-QString DecodeXmlText(const QString& text) {
+QString DecodeXmlText(QStringView text) {
     if (!text.contains(QLatin1Char('&')))
-        return text;
+        return text.toString();
     QString decoded;
     decoded.reserve(text.size());
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size();) {
-        if (view[i] == QLatin1Char('&')) {
-            const QStringView rest = view.sliced(i);
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == QLatin1Char('&')) {
+            const QStringView rest = text.sliced(i);
             bool replaced = false;
             for (const Entity& entity : Entities) {
                 if (rest.startsWith(entity.form)) {
@@ -99,7 +98,7 @@ QString DecodeXmlText(const QString& text) {
             if (replaced)
                 continue;
         }
-        decoded += view[i++];
+        decoded += text[i++];
     }
     return decoded;
 }
@@ -184,15 +183,33 @@ bool CXmlSave::Close() {
 
 bool CXmlLoad::Open(const QString& fileName) {
     depth = 0;
+    at = filled = 0;
     return file.Open(fileName);
+}
+
+bool CXmlLoad::Refill() {
+    if (at < filled)
+        return true;
+    if (units.empty())
+        units.resize(ChunkUnits);
+    at = 0;
+    filled = file.Read(units.data(), units.size());
+    return filled > 0;
+}
+
+bool CXmlLoad::NextUnit(char16_t& unit) {
+    if (at == filled && !Refill())
+        return false;
+    unit = units[at++];
+    return true;
 }
 
 bool CXmlLoad::CheckHeader() {
     char16_t c;
-    if (!file.Read(c)) // the byte-order mark, not compared
+    if (!NextUnit(c)) // the byte-order mark, not compared
         return false;
     QString line;
-    for (int i = 0; i < 1023 && file.Read(c); ++i) {
+    for (int i = 0; i < 1023 && NextUnit(c); ++i) {
         line += QChar(c);
         if (c == Lf)
             break;
@@ -200,58 +217,99 @@ bool CXmlLoad::CheckHeader() {
     return line.contains(QStringLiteral("xml"));
 }
 
+namespace {
+
+// TAB, LF and CR end a piece wherever they stand.
+inline bool EndsPiece(char16_t c) {
+    return c == Lf || c == Tab || c == Cr;
+}
+
+// The first unit in [p, end) that ends the piece or equals `stop`, else end.
+inline const char16_t* Find(const char16_t* p, const char16_t* end, char16_t stop) {
+    while (p != end && *p != stop && !EndsPiece(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
 int CXmlLoad::ReadElement() {
-    tag.resize(0);
-    value.resize(0);
-    if (file.AtEnd()) {
+    // Most pieces are the empty ones between indenting TABs, so an empty
+    // string is left alone; resize keeps the storage, which the getters never
+    // share.
+    if (!tag.isEmpty())
+        tag.resize(0);
+    if (!value.isEmpty())
+        value.resize(0);
+    if (at == filled && !Refill()) {
         depth = 0;
         return 0;
     }
 
-    // 0: looking for a tag, 1: in the tag, 2: in the value, 3: in the closing
-    // tag, 4: done. TAB, LF and CR end the piece in every state, so a piece
-    // never runs on into the next line; only the unit right after a "<" in
-    // the value escapes that test.
-    int state = 0;
-    char16_t c;
-    while (state < 4 && file.Read(c)) {
-        if (c == Lf || c == Tab || c == Cr)
+    // The states: looking for a tag, in the tag, in the value, in the closing
+    // tag, done. TAB, LF and CR end the piece in every state (and are taken
+    // with it), so a piece never runs on into the next line; only the unit
+    // right after a "<" in the value escapes that test. Each state takes the
+    // run of units up to the one that changes it, in the chunk at hand.
+    enum State { Before, InTag, InValue, InClosing, Done };
+    State state = Before;
+    while (state != Done && (at < filled || Refill())) {
+        const char16_t* const begin = units.data() + at;
+        const char16_t* const end = units.data() + filled;
+        const char16_t* p = begin;
+        switch (state) {
+        case Before:
+            p = Find(p, end, u'<');
+            break;
+        case InTag:
+            p = Find(p, end, u'>');
+            tag.append(reinterpret_cast<const QChar*>(begin), p - begin);
+            break;
+        case InValue:
+            p = Find(p, end, u'<');
+            value.append(reinterpret_cast<const QChar*>(begin), p - begin);
+            break;
+        case InClosing:
+            // The closing tag's name is not compared.
+            p = Find(p, end, u'>');
+            break;
+        case Done:
+            break;
+        }
+        at = static_cast<std::size_t>(p - units.data());
+        if (p == end) // the run goes on in the next chunk
+            continue;
+        const char16_t c = units[at++];
+        if (EndsPiece(c))
             break;
         switch (state) {
-        case 0:
-            if (c == u'<')
-                state = 1;
+        case Before:
+            state = InTag;
             break;
-        case 1:
-            if (c == u'>')
-                state = 2;
-            else
-                tag += QChar(c);
+        case InTag:
+            state = InValue;
             break;
-        case 2:
-            if (c != u'<') {
-                value += QChar(c);
+        case InValue: {
+            char16_t d;
+            if (!NextUnit(d))
+                goto stopped;
+            if (d == u'/') {
+                state = InClosing;
             } else {
-                char16_t d;
-                if (!file.Read(d))
-                    goto stopped;
-                if (d == u'/') {
-                    state = 3;
-                } else {
-                    value += QChar(c);
-                    value += QChar(d);
-                }
+                value += QChar(c);
+                value += QChar(d);
             }
             break;
-        case 3:
-            // The closing tag's name is not compared.
-            if (c == u'>')
-                state = 4;
+        }
+        case InClosing:
+            state = Done;
+            break;
+        case Done:
             break;
         }
     }
 stopped:
-    if (state < 4 && value.isEmpty() && !tag.isEmpty())
+    if (state != Done && value.isEmpty() && !tag.isEmpty())
         depth += tag.front() == QLatin1Char('/') ? -1 : 1;
     return depth;
 }
@@ -293,4 +351,5 @@ bool CXmlLoad::GetDouble(QStringView name, double& number) const {
 
 void CXmlLoad::Close() {
     file.Close();
+    at = filled = 0;
 }

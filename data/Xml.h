@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 // A whole-number element whose text is not a whole number in the range of a
 // 32-bit integer. The message reads "'<text>' is not a valid integer value".
@@ -30,11 +32,11 @@ private:
 
 // The whole number in `text`: blanks, an optional sign and decimal digits.
 // Throws ConversionError for anything else.
-int32_t WholeNumber(const QString& text);
+int32_t WholeNumber(QStringView text);
 
 // Text of a value as the writer writes it, and as GetString gives it back.
 QString EncodeXmlText(QStringView text);
-QString DecodeXmlText(const QString& text);
+QString DecodeXmlText(QStringView text);
 
 class CXmlSave {
 public:
@@ -91,11 +93,23 @@ public:
     void Close();
 
     int depth = 0;
+    // Both keep their storage from piece to piece, so reading a line costs no
+    // allocation; the getters hand out copies, never these strings shared.
     QString tag;   // element name of the last piece; a closing tag keeps its "/"
     QString value; // raw content of the last one-line element
 
 private:
+    // The units of the file are scanned in chunks: `units[at, filled)` are
+    // read from the file and not yet taken.
+    static constexpr std::size_t ChunkUnits = 32 * 1024;
+    // Refills the chunk once it is all taken; false at the end of the file.
+    bool Refill();
+    bool NextUnit(char16_t& unit);
+
     platform::Utf16Reader file;
+    std::vector<char16_t> units;
+    std::size_t at = 0;
+    std::size_t filled = 0;
 };
 
 // The shared writer of the project and record files, and the shared reader of

@@ -155,6 +155,40 @@ TEST_F(XmlTest, ReaderPieces) {
     }
 }
 
+TEST_F(XmlTest, LongFileReadsTheSameWhereverItIsCut) {
+    // Lines of 29 units, a prime: reading the file in blocks of any power of
+    // two units cuts each position of such a line somewhere in the first 29
+    // blocks, whatever the block size. Then a value longer than a block.
+    const QString value = QStringLiteral("a<bcdefghijklmnopqrs");
+    const QString line = QStringLiteral("\t<V>") + value + QStringLiteral("</V>\n");
+    ASSERT_EQ(line.size(), 29);
+    const int lines = 70000;
+    QString body = QStringLiteral("<P>\n");
+    for (int i = 0; i < lines; ++i)
+        body += line;
+    const QString longValue(200000, QLatin1Char('x'));
+    body += QStringLiteral("\t<L>") + longValue + QStringLiteral("</L>\n</P>\n");
+
+    CXmlLoad load;
+    ASSERT_TRUE(load.Open(WriteUtf16(QStringLiteral("long.xml"), Declaration + body)));
+    ASSERT_TRUE(load.CheckHeader());
+    int read = 0, wrong = 0;
+    QString text;
+    while (load.ReadElement() != 0) {
+        if (load.GetString(u"V", text)) {
+            ++read;
+            wrong += text != value || load.depth != 1;
+        } else if (load.tag == u"L") {
+            EXPECT_EQ(load.value, longValue);
+        } else if (!load.tag.isEmpty()) {
+            EXPECT_EQ(load.tag, QStringLiteral("P"));
+        }
+    }
+    EXPECT_EQ(read, lines);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(load.tag, QStringLiteral("/P"));
+}
+
 TEST_F(XmlTest, ReadAtEndReturnsZero) {
     CXmlLoad load;
     ASSERT_TRUE(load.Open(WriteUtf16(QStringLiteral("open.xml"), Declaration + "<P>\n<Q>\n")));
