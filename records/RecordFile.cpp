@@ -27,10 +27,22 @@ constexpr QStringView TimeTag = u"Time";
 constexpr QStringView PressureTag = u"Pressure";
 constexpr QStringView FlowTag = u"Flow";
 
+// The date of a sample; samples of one day share one text, as the date
+// rarely changes within a record.
+void ReadDate(const CXmlLoad& xml, const TZaznamData* previous, QString& date) {
+    if (previous && xml.tag == DateTag && xml.value == previous->date &&
+        !xml.value.contains(QLatin1Char('&')))
+        date = previous->date;
+    else
+        xml.GetString(DateTag, date);
+}
+
 // Reads header elements at depth 1 and samples at depth 3; throws
 // ConversionError for a whole-number field that is none.
 void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samples) {
     while (xml.ReadElement() > 0) {
+        if (xml.tag.isEmpty()) // the pieces between indenting TABs
+            continue;
         if (xml.depth == 1) {
             xml.GetString(DescriptionTag, header.description);
             xml.GetString(ManufacturerTag, header.valveManufacturer);
@@ -47,7 +59,8 @@ void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samp
                     return;
             } else if (!samples.empty()) {
                 TZaznamData& sample = samples.back();
-                xml.GetString(DateTag, sample.date);
+                const TZaznamData* previous = samples.size() > 1 ? &sample - 1 : nullptr;
+                ReadDate(xml, previous, sample.date);
                 xml.GetString(TimeTag, sample.time);
                 xml.GetString(PressureTag, sample.pressure);
                 xml.GetString(FlowTag, sample.flow);
@@ -101,6 +114,9 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* erro
     }
     TZaznam header;
     std::vector<TZaznamData> samples;
+    // Room for the most a file gives: the pages stay untouched until used,
+    // and a long record is not copied as it grows.
+    samples.reserve(RecordFileSampleLimit);
     try {
         ReadElements(xml, header, samples);
     } catch (const ConversionError& conversion) {

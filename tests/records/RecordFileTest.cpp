@@ -132,6 +132,21 @@ TEST_F(RecordFileTest, ReaderTakesElementsByDepthAndName) {
     EXPECT_EQ(RecordData.SampleTable[1].recordIndex, 0);
 }
 
+TEST_F(RecordFileTest, RepeatedDatesReadAsWritten) {
+    // The third date's text read is the fourth's raw text: that one still
+    // has its "&amp;" decoded.
+    const char* dates[] = {"01.02.2024", "01.02.2024", "a&amp;amp;b", "a&amp;b", "a&amp;b", ""};
+    QString body = QStringLiteral("<Record>\n\t<Items>\n");
+    for (const char* date : dates)
+        body += QStringLiteral("\t\t<Item>\n\t\t\t<Date>%1</Date>\n\t\t</Item>\n").arg(date);
+    body += QStringLiteral("\t</Items>\n</Record>\n");
+    ASSERT_TRUE(ReadRecordFile(WriteFile(QStringLiteral("dates.r740"), body), RecordData));
+    ASSERT_EQ(RecordData.SampleCount, 6);
+    const QStringList read = {"01.02.2024", "01.02.2024", "a&amp;b", "a&b", "a&b", ""};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(RecordData.SampleTable[i].date, read[i]) << i;
+}
+
 TEST_F(RecordFileTest, ReadingStopsWhenThe50000thItemHasBegun) {
     QString body = QStringLiteral("<Record>\n\t<Items>\n");
     for (int i = 0; i < 50001; ++i)
