@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TRecordsF* RecordsF = nullptr;
 
 namespace {
@@ -451,6 +453,12 @@ void TRecordsF::FillTableAndCharts() {
     FlowFirst = 1;
     PressureFirst = 1;
 
+    // The rows shown before go first: the memory of their texts then serves
+    // the new ones (allocating 100000 texts while as many wait to be freed
+    // costs twice the time), and two tables of up to 50000 rows are never
+    // held at once.
+    grid->Fill({}, 1);
+
     std::vector<std::array<QString, RecordGrid::Columns>> cells;
     cells.push_back({Translate(QStringLiteral("Date")), Translate(QStringLiteral("Time")),
                      pressureTitle, flowTitle});
@@ -465,12 +473,19 @@ void TRecordsF::FillTableAndCharts() {
 
     QList<QPointF> pressurePoints;
     QList<QPointF> flowPoints;
-    cells.reserve(sampleCount + 1);
+    // Room for the rows of the selected record, counted first: the log may
+    // hold many records, and the lists are kept while the record is shown.
+    const auto selected = std::count_if(
+        RecordData.SampleTable.begin(), RecordData.SampleTable.begin() + sampleCount,
+        [](const TZaznamData& s) { return s.recordIndex == RecordData.SelectedRecord; });
+    pressurePoints.reserve(selected);
+    flowPoints.reserve(selected);
+    cells.reserve(selected + 1);
     for (int32_t i = 0; i < sampleCount; ++i) {
         const TZaznamData& s = RecordData.SampleTable[i];
         if (s.recordIndex != RecordData.SelectedRecord)
             continue;
-        std::array<QString, RecordGrid::Columns> row;
+        std::array<QString, RecordGrid::Columns> row{s.date, s.time, QString(), QString()};
         const double x = ShownRows;
 
         // A text that is no number, or NoValue, shows as no value and adds no
@@ -503,8 +518,6 @@ void TRecordsF::FillTableAndCharts() {
             FlowMax = std::max(FlowMax, FlowY);
         }
 
-        row[0] = s.date;
-        row[1] = s.time;
         cells.push_back(std::move(row));
         ++ShownRows;
     }
