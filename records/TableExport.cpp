@@ -28,6 +28,9 @@ public:
         : file(file), units(std::make_unique_for_overwrite<char16_t[]>(Units)) {}
 
     void Append(QStringView text) {
+        // An empty cell may have no storage at all: nothing to copy.
+        if (text.isEmpty())
+            return;
         std::size_t n = std::size_t(text.size());
         const char16_t* from = text.utf16();
         while (Units - size < n) {

@@ -49,4 +49,12 @@ until [ -e "$folder/ready" ]; do
     sleep 0.1
 done
 
+# Under AddressSanitizer: libxkbcommon-x11, which Qt's X11 platform loads,
+# hands strndup a name that is not terminated within its buffer; the strict
+# string check would read past it and report the library, not us.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+    export ASAN_OPTIONS
+fi
+
 QT_QPA_PLATFORM=xcb "$@"
