@@ -19,35 +19,33 @@ finish() {
 }
 trap finish EXIT
 
+# Waits up to ten seconds until file $1 has something in it, while process $2
+# runs; else shows log $4 of program $3 and fails.
+wait_for() {
+    tries=0
+    until [ -s "$1" ]; do
+        tries=$((tries + 1))
+        if [ $tries -gt 100 ] || ! kill -0 "$2" 2>/dev/null; then
+            echo "$3 did not start:"; cat "$4"
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
 # Xvfb picks a free display and writes its number.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
 xvfb=$!
-tries=0
-until [ -s "$folder/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "Xvfb did not start:"; cat "$folder/xvfb.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for "$folder/display" "$xvfb" Xvfb "$folder/xvfb.log"
 DISPLAY=:$(cat "$folder/display")
 export DISPLAY
 
 # Openbox with its default settings; it runs --startup once it manages the
 # screen.
 XDG_CONFIG_HOME="$folder" XDG_CACHE_HOME="$folder" \
-    openbox --sm-disable --startup "touch $folder/ready" 2>"$folder/openbox.log" &
+    openbox --sm-disable --startup "sh -c 'echo ready > $folder/ready'" 2>"$folder/openbox.log" &
 wm=$!
-tries=0
-until [ -e "$folder/ready" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$wm" 2>/dev/null; then
-        echo "openbox did not start:"; cat "$folder/openbox.log"
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for "$folder/ready" "$wm" openbox "$folder/openbox.log"
 
 # Under AddressSanitizer: libxkbcommon-x11, which Qt's X11 platform loads,
 # hands strndup a name that is not terminated within its buffer; the strict
