@@ -54,6 +54,10 @@ bool ConvertDouble(QStringView text, QStringView separator, bool anySeparator, d
 } // namespace
 
 double StrToFloatAnySep(const QString& text, bool& ok) {
+    return StrToFloatAnySep(text, LocaleDecimalSeparator(), ok);
+}
+
+double StrToFloatAnySep(QStringView text, const QString& separator, bool& ok) {
     ok = true;
     double value = 0.0;
     // Most texts of the table that are no number (dates aside) hold a
@@ -66,11 +70,9 @@ double StrToFloatAnySep(const QString& text, bool& ok) {
     if (possible) {
         // The locale's separator, then "." or "," (the second and third
         // attempts accept the same texts with the same values).
-        if (ConvertDouble(text, LocaleDecimalSeparator(), false, value) ||
-            ConvertDouble(text, {}, true, value))
+        if (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value))
             return value;
-    } else if (const QString separator = LocaleDecimalSeparator();
-               separator.size() != 1 || !IsPlainSeparator(separator.front())) {
+    } else if (separator.size() != 1 || !IsPlainSeparator(separator.front())) {
         // A locale with a separator of its own may still accept the text.
         if (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value))
             return value;

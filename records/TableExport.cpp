@@ -1,5 +1,6 @@
 #include "records/TableExport.h"
 
+#include "data/ParseNumber.h"
 #include "platform/WholeFile.h"
 #include "records/AnySepNumber.h"
 #include "records/XlsWriter.h"
@@ -141,12 +142,13 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
 
     const int rows = grid.Rows();
     const int columns = grid.Columns();
+    const QString separator = LocaleDecimalSeparator();
     lxw_error cellError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int r = 0; r < rows && cellError == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < columns && cellError == LXW_NO_ERROR; ++c) {
             const QString& text = grid.Text(r, c);
             bool ok = false;
-            const double number = StrToFloatAnySep(text, ok);
+            const double number = StrToFloatAnySep(text, separator, ok);
             cellError =
                 ok ? worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr)
                    : worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
@@ -267,11 +269,12 @@ bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* err
             *error = QStringLiteral("The table has more rows or columns than the workbook holds");
         return false;
     }
+    const QString separator = LocaleDecimalSeparator();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QString& text = grid.Text(r, c);
             bool ok = false;
-            const double number = StrToFloatAnySep(text, ok);
+            const double number = StrToFloatAnySep(text, separator, ok);
             if (ok)
                 workbook.SetNumber(0, r, c, number);
             else
