@@ -481,10 +481,12 @@ void TRecordsF::FillTableAndCharts() {
     pressurePoints.reserve(selected);
     flowPoints.reserve(selected);
     cells.reserve(selected + 1);
+    const TZaznamData* last = nullptr; // the last sample shown
     for (int32_t i = 0; i < sampleCount; ++i) {
         const TZaznamData& s = RecordData.SampleTable[i];
         if (s.recordIndex != RecordData.SelectedRecord)
             continue;
+        last = &s;
         std::array<QString, RecordGrid::Columns> row{s.date, s.time, QString(), QString()};
         const double x = ShownRows;
 
@@ -521,13 +523,8 @@ void TRecordsF::FillTableAndCharts() {
         cells.push_back(std::move(row));
         ++ShownRows;
     }
-    if (ShownRows > 0) {
-        const TZaznamData* last = nullptr;
-        for (int32_t i = sampleCount - 1; i >= 0 && !last; --i)
-            if (RecordData.SampleTable[i].recordIndex == RecordData.SelectedRecord)
-                last = &RecordData.SampleTable[i];
+    if (last)
         PointLabel = last->date + QLatin1Char(' ') + last->time;
-    }
     grid->Fill(std::move(cells), ShownRows < 1 ? 2 : ShownRows + 1);
 
     // A record without rows still gets a bottom axis one row wide.
