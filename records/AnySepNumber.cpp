@@ -61,22 +61,19 @@ double StrToFloatAnySep(QStringView text, const QString& separator, bool& ok) {
     ok = true;
     double value = 0.0;
     // Most texts of the table that are no number (dates aside) hold a
-    // character no attempt accepts: those fail without the three attempts.
+    // character no attempt accepts: those fail without the three attempts,
+    // unless the locale has a separator of its own, which may accept them.
     const bool possible = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return IsDigit(c) || c == QLatin1Char(' ') || c == QLatin1Char('.') ||
                c == QLatin1Char(',') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
                c == QLatin1Char('e') || c == QLatin1Char('E');
     });
-    if (possible) {
-        // The locale's separator, then "." or "," (the second and third
-        // attempts accept the same texts with the same values).
-        if (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value))
-            return value;
-    } else if (separator.size() != 1 || !IsPlainSeparator(separator.front())) {
-        // A locale with a separator of its own may still accept the text.
-        if (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value))
-            return value;
-    }
+    const bool ownSeparator = separator.size() != 1 || !IsPlainSeparator(separator.front());
+    // The locale's separator, then "." or "," (the second and third attempts
+    // accept the same texts with the same values).
+    if ((possible || ownSeparator) &&
+        (ConvertDouble(text, separator, false, value) || ConvertDouble(text, {}, true, value)))
+        return value;
     ok = false;
     return 0.0;
 }
