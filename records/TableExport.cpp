@@ -263,12 +263,12 @@ bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* err
     XlsWriter workbook(3);
     const int rows = grid.Rows();
     const int columns = grid.Columns();
-    workbook.Reserve(0, std::size_t(rows) * std::size_t(columns));
     if (rows > XlsWriter::MaxRows || columns > XlsWriter::MaxColumns) {
         if (error)
             *error = QStringLiteral("The table has more rows or columns than the workbook holds");
         return false;
     }
+    workbook.Reserve(0, std::size_t(rows) * std::size_t(columns));
     const QString separator = LocaleDecimalSeparator();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
