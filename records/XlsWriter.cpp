@@ -420,16 +420,14 @@ std::string XlsWriter::Stream() const {
         if (cells.empty()) {
             w.b.Zeros(12);
         } else {
-            unsigned lastColumn = 0;
-            for (const Cell& cell : cells)
-                lastColumn = std::max<unsigned>(lastColumn, cell.column);
+            const auto [first, last] =
+                std::minmax_element(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+                    return a.column < b.column;
+                });
             w.b.U32(cells.front().row);
             w.b.U32(uint32_t(cells.back().row) + 1);
-            unsigned firstColumn = lastColumn;
-            for (const Cell& cell : cells)
-                firstColumn = std::min<unsigned>(firstColumn, cell.column);
-            w.b.U16(firstColumn);
-            w.b.U16(lastColumn + 1);
+            w.b.U16(first->column);
+            w.b.U16(unsigned(last->column) + 1);
             w.b.U16(0);
         }
         w.End();
