@@ -122,12 +122,8 @@ void ScriptedDialogs::ExpectShowModal(const QString& window, WindowScript script
 
 DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const QString& text,
                                          MessageButtons buttons) {
-    Call call;
-    call.kind = Kind::MessageBox;
-    call.caption = caption;
-    call.text = text;
-    call.buttons = buttons;
-    const auto next = Take(call);
+    const auto next =
+        Take({.kind = Kind::MessageBox, .caption = caption, .text = text, .buttons = buttons});
     const bool yesNo = buttons == MessageButtons::YesNo;
     if (!next)
         return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
@@ -141,48 +137,32 @@ DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const
 }
 
 void ScriptedDialogs::ShowMessage(QWidget*, const QString& text) {
-    Call call;
-    call.kind = Kind::ShowMessage;
-    call.text = text;
-    Take(call);
+    Take({.kind = Kind::ShowMessage, .text = text});
+}
+
+QString ScriptedDialogs::FileName(Kind kind, FileDialogOptions& options) {
+    const auto next = Take({.kind = kind, .caption = options.caption, .file = options});
+    if (!next || next->fileName.isEmpty())
+        return {};
+    options.fileName = next->fileName;
+    return next->fileName;
 }
 
 QString ScriptedDialogs::OpenFileName(QWidget*, FileDialogOptions& options) {
-    Call call;
-    call.kind = Kind::OpenFile;
-    call.caption = options.caption;
-    call.file = options;
-    const auto next = Take(call);
-    if (!next || next->fileName.isEmpty())
-        return {};
-    options.fileName = next->fileName;
-    return next->fileName;
+    return FileName(Kind::OpenFile, options);
 }
 
 QString ScriptedDialogs::SaveFileName(QWidget*, FileDialogOptions& options) {
-    Call call;
-    call.kind = Kind::SaveFile;
-    call.caption = options.caption;
-    call.file = options;
-    const auto next = Take(call);
-    if (!next || next->fileName.isEmpty())
-        return {};
-    options.fileName = next->fileName;
-    return next->fileName;
+    return FileName(Kind::SaveFile, options);
 }
 
 bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
-    Call call;
-    call.kind = Kind::PrinterSetup;
-    const auto next = Take(call);
+    const auto next = Take({.kind = Kind::PrinterSetup});
     return next && next->confirm;
 }
 
 bool ScriptedDialogs::PageSetup(QWidget*, PageSetupOptions& options) {
-    Call call;
-    call.kind = Kind::PageSetup;
-    call.page = options;
-    const auto next = Take(call);
+    const auto next = Take({.kind = Kind::PageSetup, .page = options});
     if (!next || !next->page)
         return false;
     options.marginLeft = next->page->marginLeft;
@@ -194,12 +174,8 @@ bool ScriptedDialogs::PageSetup(QWidget*, PageSetupOptions& options) {
 
 bool ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString& prompt,
                                  QString& value) {
-    Call call;
-    call.kind = Kind::InputQuery;
-    call.caption = caption;
-    call.text = prompt;
-    call.value = value;
-    const auto next = Take(call);
+    const auto next =
+        Take({.kind = Kind::InputQuery, .caption = caption, .text = prompt, .value = value});
     if (!next || !next->typed)
         return false;
     value = *next->typed;
@@ -207,20 +183,14 @@ bool ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString
 }
 
 void ScriptedDialogs::ShowException(const QString& text) {
-    Call call;
-    call.kind = Kind::Exception;
-    call.text = text;
-    Take(call);
+    Take({.kind = Kind::Exception, .text = text});
 }
 
 int ScriptedDialogs::ShowModal(QDialog& window) {
     // Like the real dialogs, a window shown modally takes input also in the
     // middle of instrument work, so the script acts as the user would.
     const BusyPause takesInput;
-    Call call;
-    call.kind = Kind::ShowModal;
-    call.window = window.objectName();
-    const auto next = Take(call);
+    const auto next = Take({.kind = Kind::ShowModal, .window = window.objectName()});
     if (!next)
         return QDialog::Rejected;
 

@@ -33,13 +33,13 @@ public:
     // One dialog that was shown.
     struct Call {
         Kind kind = Kind::MessageBox;
-        QString caption;
-        QString text; // message, prompt or exception text
+        QString caption{};
+        QString text{}; // message, prompt or exception text
         MessageButtons buttons = MessageButtons::Ok;
-        FileDialogOptions file; // file dialogs
-        PageSetupOptions page;  // page set-up, as shown
-        QString value;          // input box, as shown
-        QString window;         // modal window: its objectName
+        FileDialogOptions file{}; // file dialogs
+        PageSetupOptions page{};  // page set-up, as shown
+        QString value{};          // input box, as shown
+        QString window{};         // modal window: its objectName
     };
 
     // Called on the window shown modally; it may fill in and click the
@@ -109,6 +109,8 @@ private:
     // the kind shown (a failure is recorded then).
     std::optional<Expectation> Take(const Call& call);
     void Fail(const QString& failure);
+    // The open and save dialogs: the name chosen, also put into `options`.
+    QString FileName(Kind kind, FileDialogOptions& options);
 
     std::deque<Expectation> expected;
     std::vector<Call> calls;
