@@ -116,27 +116,20 @@ bool ConvertNumber(QStringView text, QStringView separator, float& result) {
 
 bool IsNumber(const QString& text, double& result) {
     float value = 0.0f;
-    if (ConvertNumber(text, LocaleDecimalSeparator(), value)) {
-        result = value;
-        return true;
+    bool converted = ConvertNumber(text, LocaleDecimalSeparator(), value);
+    if (!converted) {
+        // The second and third attempts read the copy with "," and then "."
+        // as the separator. For locales whose separator is "." or "," this is
+        // the same as converting the replaced copy with the locale's
+        // separator, and in locales with any other separator it still reads
+        // "." and ",".
+        QString copy = text;
+        converted = ConvertNumber(copy.replace(QLatin1Char('.'), QLatin1Char(',')), u",", value) ||
+                    ConvertNumber(copy.replace(QLatin1Char(','), QLatin1Char('.')), u".", value);
     }
-
-    // The second and third attempts read the copy with "," and then "." as
-    // the separator. For locales whose separator is "." or "," this is the
-    // same as converting the replaced copy with the locale's separator, and in
-    // locales with any other separator it still reads "." and ",".
-    QString copy = text;
-    copy.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (ConvertNumber(copy, u",", value)) {
+    if (converted)
         result = value;
-        return true;
-    }
-    copy.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (ConvertNumber(copy, u".", value)) {
-        result = value;
-        return true;
-    }
-    return false;
+    return converted;
 }
 
 double ParseNumber(const QString& text) {
