@@ -85,6 +85,16 @@ bool FindManufacturer(int32_t index, int* manufacturer, int* first) {
     return false;
 }
 
+// The number of valve types of the table's first manufacturers (at most
+// MaxManufacturers), cut to the MaxValves the valve table has room for.
+int ValveTotalOf(const ManufacturerTable& table) {
+    const int count = std::min<int>(table.manufacturerCount, MaxManufacturers);
+    int total = 0;
+    for (int m = 0; m < count; ++m)
+        total += table.valveCounts[m];
+    return std::min(total, MaxValves);
+}
+
 // A whole database as one read brings it in. The read fills a copy and the
 // program's tables take it over only once every block has arrived, so a read
 // that fails part-way leaves the tables as they were.
@@ -109,10 +119,7 @@ void ReadFromInstrument(TFix64& device, StatusSink& status, DatabaseImage& db) {
     status.SetStatus(TranslateColon(QStringLiteral("Number of manufacturers")) +
                      QString::number(count));
 
-    int total = 0;
-    for (int m = 0; m < count; ++m)
-        total += db.manufacturers.valveCounts[m];
-    total = std::min(total, MaxValves);
+    const int total = ValveTotalOf(db.manufacturers);
     status.SetStatus(TranslateEllipsis(QStringLiteral("Reading manufacturer names")));
     if (count > 0)
         device.ReadData(DeviceMemoryMap::ManufacturerNames, &db.names[0][0],
@@ -144,7 +151,7 @@ int FirstValveIndex(int m) {
 }
 
 int ValveTotal() {
-    return std::min(FirstValveIndex(ManufacturerCount()), MaxValves);
+    return ValveTotalOf(Manufacturers);
 }
 
 QString ManufacturerName(int m) {
