@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int TextField = 16;
-
 // Element names, with their lengths known when compiling.
 constexpr QStringView BranchTag = u"Branch";
 constexpr QStringView BranchCountTag = u"Branch_Count";
@@ -35,7 +33,7 @@ constexpr QStringView VersionTag = u"Version";
 
 void WriteBranch(const BranchRecord& branch) {
     XmlSave.BeginElement(BranchTag);
-    XmlSave.WriteString(NameTag, FromDeviceText(branch.name, TextField));
+    XmlSave.WriteString(NameTag, FromDeviceText(branch.name, DeviceTextLength));
     XmlSave.WriteString(ValveIndexTag, UShortText(branch.valveIndex));
     XmlSave.WriteString(ValveChksmTag, UShortText(branch.valveChecksum));
     XmlSave.WriteDouble(RequestFlowTag, branch.requestedFlow);
@@ -78,7 +76,7 @@ template <typename T> void StoreAt(BranchRecord& branch, std::size_t offset, T n
 void ReadBranchField(BranchRecord& branch) {
     QString text;
     if (XmlLoad.GetString(NameTag, text)) {
-        ToDeviceText(text, branch.name, TextField);
+        ToDeviceText(text, branch.name, DeviceTextLength);
         return;
     }
     uint16_t whole = 0;
@@ -100,9 +98,9 @@ void ReadBranchField(BranchRecord& branch) {
 void ReadHeaderField(ProjectHeader& header) {
     QString text;
     if (XmlLoad.GetString(NameTag, text))
-        ToDeviceText(text, header.name, TextField);
+        ToDeviceText(text, header.name, DeviceTextLength);
     else if (XmlLoad.GetString(LastChangeTag, text))
-        ToDeviceText(text, header.lastChange, TextField);
+        ToDeviceText(text, header.lastChange, DeviceTextLength);
     else {
         int16_t count = 0;
         if (XmlLoad.GetShort(BranchCountTag, count))
@@ -125,8 +123,8 @@ bool SaveProjectFile(const QString& fileName) {
     XmlSave.BeginElement(ProjectTag);
     XmlSave.WriteString(DeviceTag, u"K740 User Software");
     XmlSave.WriteString(VersionTag, FileVersionString());
-    XmlSave.WriteString(NameTag, FromDeviceText(header.name, TextField));
-    XmlSave.WriteString(LastChangeTag, FromDeviceText(header.lastChange, TextField));
+    XmlSave.WriteString(NameTag, FromDeviceText(header.name, DeviceTextLength));
+    XmlSave.WriteString(LastChangeTag, FromDeviceText(header.lastChange, DeviceTextLength));
     XmlSave.WriteShort(BranchCountTag, header.branchCount);
     XmlSave.BeginElement(BranchesTag);
     const int count = std::clamp<int>(header.branchCount, 0, MaxBranches);
