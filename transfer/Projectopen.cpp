@@ -4,7 +4,6 @@
 #include "transfer/SelectionList.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -22,21 +21,17 @@ TProjectOpenF::TProjectOpenF(QWidget* parent) : QDialog(parent) {
     ProjectListView = transfer_ui::NewProjectList(this);
     ProjectListView->setMinimumHeight(225);
     diaLabel = transfer_ui::NewListLabel(this);
+    diaLabel->setMinimumHeight(21);
     diaOk = transfer_ui::NewDialogButton(this, "diaOk", QStringLiteral("Ok"));
     diaCancel = transfer_ui::NewDialogButton(this, "diaCancel", QStringLiteral("Cancel"));
     diaOk->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 8, 4);
-    buttons->addStretch();
-    buttons->addWidget(diaCancel);
-    buttons->addWidget(diaOk);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(ProjectListView, 1);
     layout->addWidget(diaLabel);
-    layout->addLayout(buttons);
+    layout->addLayout(transfer_ui::NewButtonRow(diaCancel, diaOk));
 
     connect(ProjectListView, &QListWidget::itemSelectionChanged, this,
             &TProjectOpenF::CmSelectTtem);

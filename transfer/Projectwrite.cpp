@@ -25,6 +25,7 @@ TProjectWriteF::TProjectWriteF(QWidget* parent) : QDialog(parent) {
     ProjectListView = transfer_ui::NewProjectList(this);
     ProjectListView->setMinimumHeight(233);
     diaLabel = transfer_ui::NewListLabel(this);
+    diaLabel->setMinimumHeight(21);
     diaProjectNameCapt = new QLabel(this);
     diaProjectNameCapt->setObjectName(QStringLiteral("diaProjectNameCapt"));
     diaProjectNameCapt->setFixedSize(181, 21);
@@ -42,18 +43,13 @@ TProjectWriteF::TProjectWriteF(QWidget* parent) : QDialog(parent) {
     name->addWidget(diaProjectNameCapt);
     name->addWidget(editProjectName);
     name->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 8, 4);
-    buttons->addStretch();
-    buttons->addWidget(buttonCancel);
-    buttons->addWidget(buttonOk);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(ProjectListView, 1);
     layout->addWidget(diaLabel);
     layout->addLayout(name);
-    layout->addLayout(buttons);
+    layout->addLayout(transfer_ui::NewButtonRow(buttonCancel, buttonOk));
 
     connect(ProjectListView, &QListWidget::itemSelectionChanged, this,
             &TProjectWriteF::CmSelectItem);

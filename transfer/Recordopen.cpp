@@ -2,10 +2,10 @@
 
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
+#include "platform/Widgets.h"
 #include "transfer/SelectionList.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -32,67 +32,36 @@ QIcon RecordIcon() {
     return QIcon(picture);
 }
 
-QFont ArialPixels(int pixels, bool bold, bool italic = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
 } // namespace
 
 TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RecordOpenF"));
     RecordOpenF = this;
     setWindowFlag(Qt::Tool);
-    setFont(ArialPixels(12, true));
+    transfer_ui::SetDialogFont(this);
     resize(442, 300);
 
-    RecordListView = new QListWidget(this);
-    RecordListView->setObjectName(QStringLiteral("RecordListView"));
-    RecordListView->setViewMode(QListView::IconMode);
-    RecordListView->setIconSize(QSize(48, 32));
-    RecordListView->setGridSize(QSize(140, 72));
-    RecordListView->setMovement(QListView::Static);
-    RecordListView->setResizeMode(QListView::Adjust);
-    RecordListView->setWordWrap(true);
-    RecordListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    RecordListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RecordListView->setFont(ArialPixels(12, false, true));
+    // The list and the buttons are in plain Arial of 12 pixels, the list's
+    // captions italic.
+    const QFont plain = platform::PixelFont(QStringLiteral("Arial"), 12, false);
+    RecordListView = transfer_ui::NewIconList(this, "RecordListView");
+    QFont italic = plain;
+    italic.setItalic(true);
+    RecordListView->setFont(italic);
     RecordListView->setFixedHeight(241);
-
-    diaLabel = new QLabel(this);
-    diaLabel->setObjectName(QStringLiteral("diaLabel"));
-    diaLabel->setAlignment(Qt::AlignCenter);
-    diaLabel->setTextFormat(Qt::PlainText);
-    diaLabel->setAutoFillBackground(true);
-    QPalette palette = diaLabel->palette();
-    palette.setColor(QPalette::Window, QColor(0xDA, 0xE3, 0xFA)); // 16442330
-    diaLabel->setPalette(palette);
-
-    const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFixedSize(75, 25);
-        b->setFont(ArialPixels(12, false));
-        return b;
-    };
-    diaOk = button("diaOk", QStringLiteral("Ok"));
-    diaCancel = button("diaCancel", QStringLiteral("Cancel"));
+    diaLabel = transfer_ui::NewListLabel(this);
+    diaOk = transfer_ui::NewDialogButton(this, "diaOk", QStringLiteral("Ok"));
+    diaCancel = transfer_ui::NewDialogButton(this, "diaCancel", QStringLiteral("Cancel"));
+    diaOk->setFont(plain);
+    diaCancel->setFont(plain);
     diaOk->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 8, 4);
-    buttons->addStretch();
-    buttons->addWidget(diaCancel);
-    buttons->addWidget(diaOk);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(RecordListView);
     layout->addWidget(diaLabel);
-    layout->addLayout(buttons);
+    layout->addLayout(transfer_ui::NewButtonRow(diaCancel, diaOk));
 
     connect(RecordListView, &QListWidget::itemSelectionChanged, this, &TRecordOpenF::CmSelectItem);
     RecordListView->viewport()->installEventFilter(this);
@@ -108,11 +77,7 @@ TRecordOpenF::~TRecordOpenF() {
 
 void TRecordOpenF::SetItems(const QStringList& items) {
     static const QIcon icon = RecordIcon();
-    RecordListView->clear();
-    for (const QString& text : items)
-        new QListWidgetItem(icon, text, RecordListView);
-    RecordListView->clearSelection();
-    RecordListView->setCurrentRow(-1);
+    transfer_ui::FillIconList(RecordListView, icon, items);
 }
 
 int TRecordOpenF::Choose(const QStringList& items) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,9 +31,9 @@ QIcon ProjectIcon() {
 
 } // namespace
 
-QListWidget* NewProjectList(QWidget* parent) {
+QListWidget* NewIconList(QWidget* parent, const char* name) {
     auto* list = new QListWidget(parent);
-    list->setObjectName(QStringLiteral("ProjectListView"));
+    list->setObjectName(QString::fromLatin1(name));
     list->setViewMode(QListView::IconMode);
     list->setIconSize(QSize(48, 32));
     list->setGridSize(QSize(140, 72));
@@ -41,6 +42,19 @@ QListWidget* NewProjectList(QWidget* parent) {
     list->setWordWrap(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
+void FillIconList(QListWidget* list, const QIcon& icon, const QStringList& items) {
+    list->clear();
+    for (const QString& text : items)
+        new QListWidgetItem(icon, text, list);
+    list->clearSelection();
+    list->setCurrentRow(-1);
+}
+
+QListWidget* NewProjectList(QWidget* parent) {
+    QListWidget* list = NewIconList(parent, "ProjectListView");
     QFont font(QStringLiteral("Arial"));
     font.setItalic(true);
     list->setFont(font);
@@ -52,11 +66,7 @@ QListWidget* NewProjectList(QWidget* parent) {
 
 void FillProjectList(QListWidget* list, const QStringList& items) {
     static const QIcon icon = ProjectIcon();
-    list->clear();
-    for (const QString& text : items)
-        new QListWidgetItem(icon, text, list);
-    list->clearSelection();
-    list->setCurrentRow(-1);
+    FillIconList(list, icon, items);
 }
 
 int SelectedItem(const QListWidget* list) {
@@ -82,7 +92,6 @@ QLabel* NewListLabel(QWidget* parent) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, QColor(0xDA, 0xE3, 0xFA));
     label->setPalette(palette);
-    label->setMinimumHeight(21);
     return label;
 }
 
@@ -94,6 +103,15 @@ QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& t
     font.setPixelSize(13);
     button->setFont(font);
     return button;
+}
+
+QHBoxLayout* NewButtonRow(QPushButton* cancel, QPushButton* ok) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 8, 4);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    return buttons;
 }
 
 void SetDialogFont(QWidget* dialog) {

@@ -4,15 +4,24 @@
 // (also on its empty part) reports, and the look of the dialogs around it.
 #include <QListWidget>
 
+class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace transfer_ui {
 
-// The list view: icons with their captions, plain text, never edited.
+// An icon view named `name`: icons with their captions, plain text, one
+// item selectable, never edited.
+QListWidget* NewIconList(QWidget* parent, const char* name);
+// Replaces the items by `items`, each with `icon`; none is selected afterwards.
+void FillIconList(QListWidget* list, const QIcon& icon, const QStringList& items);
+
+// The project lists' view: an icon list in italic Arial, black text.
 QListWidget* NewProjectList(QWidget* parent);
-// Replaces the items; none is selected afterwards.
+// Replaces the items, each with the project picture; none is selected
+// afterwards.
 void FillProjectList(QListWidget* list, const QStringList& items);
 // The index of the selected item, or -1.
 int SelectedItem(const QListWidget* list);
@@ -24,6 +33,8 @@ bool IsListDoubleClick(QListWidget* list, const QObject* watched, const QEvent* 
 QLabel* NewListLabel(QWidget* parent);
 // An Ok or Cancel button of 75 x 25.
 QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& text);
+// The row of the dialogs' buttons: Cancel, then Ok at the right.
+QHBoxLayout* NewButtonRow(QPushButton* cancel, QPushButton* ok);
 // The dialogs' font: Arial, bold, 12 pixels.
 void SetDialogFont(QWidget* dialog);
 
