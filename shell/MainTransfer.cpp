@@ -39,12 +39,7 @@ void TMainF::actReadProjectExecute() {
             ShowBox(TranslateCStr(QStringLiteral("There are no projects in device")),
                     TranslateCStr(QStringLiteral("Projects")));
         },
-        [](const QStringList& items) {
-            ProjectOpenF->SetItems(items);
-            const int result = platform::CurrentDialogs().ShowModal(*ProjectOpenF);
-            return result == QDialog::Accepted ? ProjectOpenF->SelectedIndex : -1;
-        },
-        *read);
+        [](const QStringList& items) { return ProjectOpenF->Choose(items); }, *read);
     if (slot < 0)
         return;
 

@@ -1,6 +1,7 @@
 #include "transfer/Projectopen.h"
 
 #include "lang/Lang.h"
+#include "platform/Dialogs.h"
 #include "transfer/SelectionList.h"
 
 #include <QEvent>
@@ -48,6 +49,12 @@ TProjectOpenF::~TProjectOpenF() {
 
 void TProjectOpenF::SetItems(const QStringList& items) {
     transfer_ui::FillProjectList(ProjectListView, items);
+}
+
+int TProjectOpenF::Choose(const QStringList& items) {
+    SetItems(items);
+    const int result = platform::CurrentDialogs().ShowModal(*this);
+    return result == QDialog::Accepted ? SelectedIndex : -1;
 }
 
 int TProjectOpenF::ItemIndex() const {

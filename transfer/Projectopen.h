@@ -30,6 +30,10 @@ public:
 
     // Replaces the list's items by `items` ("N: name"), none selected.
     void SetItems(const QStringList& items);
+    // Fills the list, shows the dialog modally and gives the index chosen
+    // with Ok or a double-click, or -1 (Cancel, the close box, or a
+    // double-click on the empty part of the list).
+    int Choose(const QStringList& items);
 
     void CmShow();
     void ApplyLanguage();
