@@ -282,6 +282,9 @@ public:
     void actOpenRecordFileExecute();
     void actReadRecordsExecute();
     void CmProjektPrint();
+    // The firmware check before an instrument read (see transfer/Firmware.h),
+    // with this window's status, LastFirmware and valve database read.
+    void CheckDeviceFirmware();
 
     // The print line operations: they build PrintLine and add the lines to
     // the print preview's memo (see print/PrintLines.h).

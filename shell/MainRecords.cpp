@@ -3,7 +3,6 @@
 // the same caption runs too.
 #include "shell/MainRecords.h"
 
-#include "data/ValveDatabase.h"
 #include "lang/Lang.h"
 #include "link/Connection.h"
 #include "link/Fix64usb.h"
@@ -11,7 +10,6 @@
 #include "records/RecordLog.h"
 #include "records/Records.h"
 #include "shell/Main.h"
-#include "transfer/Firmware.h"
 #include "transfer/RecordLogRead.h"
 #include "transfer/Recordopen.h"
 
@@ -21,12 +19,6 @@
 
 namespace {
 
-void CheckFirmwareOf(TMainF& main) {
-    CheckFirmware(*Fix64Device, main, main.LastFirmware, [&main] {
-        return ReadValveDatabase(*Fix64Device, main, [&main] { main.FillManufacturers(); });
-    });
-}
-
 // The records window's own "Open record from device..." belongs to the main
 // window's instrument state; it is handed over before the window is shown.
 void ConnectRecordsWindow(TMainF& main) {
@@ -34,7 +26,7 @@ void ConnectRecordsWindow(TMainF& main) {
         RecordsF->OpenRecordFromDevice = [&main] {
             if (!Fix64Device)
                 return;
-            CheckFirmwareOf(main);
+            main.CheckDeviceFirmware();
             ReadRecordsFromDevice(main);
         };
 }
@@ -42,7 +34,7 @@ void ConnectRecordsWindow(TMainF& main) {
 } // namespace
 
 bool ReadRecordsFromDevice(TMainF& main) {
-    CheckFirmwareOf(main);
+    main.CheckDeviceFirmware();
 
     // The log is read and walked into buffers of their own: only a completed
     // read replaces the log buffer, and only a chosen record the tables.

@@ -23,12 +23,16 @@ void TMainF::Button1Click() {
     TestUsb(*Fix64Device, *this);
 }
 
-void TMainF::actReadProjectExecute() {
-    if (!Fix64Device)
-        return;
+void TMainF::CheckDeviceFirmware() {
     CheckFirmware(*Fix64Device, *this, LastFirmware, [this] {
         return ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
     });
+}
+
+void TMainF::actReadProjectExecute() {
+    if (!Fix64Device)
+        return;
+    CheckDeviceFirmware();
 
     // The project is read into a copy: only a project read whole replaces
     // the one in the editor.
