@@ -6,24 +6,13 @@
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
+#include "lang/LanguageFile.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int BranchesPerPage = 10;
-
-// The text without blanks and control characters (anything up to U+0020) at
-// either end.
-QString TrimControls(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= u' ')
-        ++first;
-    while (last > first && text[last - 1].unicode() <= u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 void AddBranch(PrintOut& out, int i) {
     const BranchRecord& branch = CurrentProject.branches[i];
