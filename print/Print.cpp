@@ -2,6 +2,7 @@
 
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
+#include "platform/Widgets.h"
 #include "print/PagePrinter.h"
 
 #include <QApplication>
@@ -154,10 +155,7 @@ TTiskF::TTiskF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TiskF"));
     TiskF = this;
     setWindowTitle(QStringLiteral("Print Preview"));
-    QFont formFont(QStringLiteral("Arial"));
-    formFont.setPixelSize(12);
-    formFont.setBold(true);
-    setFont(formFont);
+    setFont(platform::PixelFont(QStringLiteral("Arial"), 12, true));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
