@@ -30,6 +30,19 @@ protected:
                 texts << call.text;
         return texts;
     }
+
+    // The window shown with its project saved at `path` as its file, then a
+    // branch added and its name typed: the new branch's edit is pending.
+    void StartWithPendingNewBranch(TMainF& window, const QString& path) {
+        window.show();
+        ASSERT_TRUE(SaveProjectFile(path));
+        window.ProjectFileName = path;
+        window.IsNewProject = false;
+        window.HasFileName = true;
+
+        window.actAddBranch->trigger();
+        window.diaBranchName->setText(QStringLiteral("Half typed"));
+    }
 };
 
 TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
@@ -198,15 +211,8 @@ TEST_F(CloseTest, CancellingTheSaveAsCancelsTheClose) {
 // with its checks, or dropped, as the user answers; never stored unchecked.
 TEST_F(CloseTest, APendingBranchEditIsEndedByTheUserBeforeTheClose) {
     TMainF& window = StartIdle();
-    window.show();
     const QString path = TempPath(QStringLiteral("pending.proj"));
-    ASSERT_TRUE(SaveProjectFile(path));
-    window.ProjectFileName = path;
-    window.IsNewProject = false;
-    window.HasFileName = true;
-
-    window.actAddBranch->trigger();
-    window.diaBranchName->setText(QStringLiteral("Half typed"));
+    ASSERT_NO_FATAL_FAILURE(StartWithPendingNewBranch(window, path));
     ASSERT_TRUE(window.BranchEditPending);
 
     // Yes: the page's Ok runs; its check fails, so the window stays open with
@@ -231,15 +237,8 @@ TEST_F(CloseTest, APendingBranchEditIsEndedByTheUserBeforeTheClose) {
 
 TEST_F(CloseTest, APendingNewBranchAnsweredNoIsDropped) {
     TMainF& window = StartIdle();
-    window.show();
     const QString path = TempPath(QStringLiteral("dropped.proj"));
-    ASSERT_TRUE(SaveProjectFile(path));
-    window.ProjectFileName = path;
-    window.IsNewProject = false;
-    window.HasFileName = true;
-
-    window.actAddBranch->trigger();
-    window.diaBranchName->setText(QStringLiteral("Half typed"));
+    ASSERT_NO_FATAL_FAILURE(StartWithPendingNewBranch(window, path));
     dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Confirm changes ?"));
     dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
     EXPECT_TRUE(window.close());
