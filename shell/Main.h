@@ -219,6 +219,10 @@ public:
     // Project files.
     void actNewPrjExecute();
     void actOpenPrjFileExecute();
+    // Makes the project just read into CurrentProject the editor's: the tree,
+    // its first branch and the Project page, neither new nor modified, from
+    // the instrument or else from its file.
+    void ShowOpenedProject(bool fromDevice);
     void actSaveExecute();
     void actSaveAsExecute();
 

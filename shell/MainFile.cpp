@@ -54,6 +54,11 @@ void TMainF::actOpenPrjFileExecute() {
         return;
     }
     ProjectFileName = fileName;
+    ShowOpenedProject(false);
+    SetStatus(Translate(QStringLiteral("Project opened")));
+}
+
+void TMainF::ShowOpenedProject(bool fromDevice) {
     RebuildTree();
     if (CurrentProject.header.branchCount > 0) {
         ShowBranchPage(0);
@@ -62,11 +67,12 @@ void TMainF::actOpenPrjFileExecute() {
     ShowProjectPage();
     IsNewProject = false;
     IsModified = false;
-    IsFromDevice = false;
-    HasFileName = true;
+    IsFromDevice = fromDevice;
+    // A project from the instrument has its label, not a file, as its name:
+    // File > Save must not write there.
+    HasFileName = !fromDevice;
     UpdateCaptionAndActions();
     UpdatingControls = false;
-    SetStatus(Translate(QStringLiteral("Project opened")));
 }
 
 void TMainF::actSaveAsExecute() {

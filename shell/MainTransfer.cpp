@@ -56,21 +56,8 @@ void TMainF::actReadProjectExecute() {
 
     TakeOverProject(*read);
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-    RebuildTree();
-    if (CurrentProject.header.branchCount > 0) {
-        ShowBranchPage(0);
-        CurrentBranch = 0;
-    }
-    ShowProjectPage();
-    IsNewProject = false;
-    IsModified = false;
-    IsFromDevice = true;
-    // ProjectFileName is now the instrument label, not a file: File > Save
-    // must not write there.
-    HasFileName = false;
     DeviceSlot = slot;
-    UpdateCaptionAndActions();
-    UpdatingControls = false;
+    ShowOpenedProject(true);
 }
 
 void TMainF::actSaveProjectK740Execute() {
