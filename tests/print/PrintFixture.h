@@ -9,6 +9,7 @@
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,18 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 // Lines as one text, one line per line, so that a failure shows them.
 inline std::string Joined(const QStringList& lines) {
     return ('\n' + lines.join(QLatin1Char('\n')) + '\n').toStdString();
+}
+
+// The pages of a print-out, split at the page-break lines.
+inline QList<QStringList> Pages(const QStringList& lines) {
+    QList<QStringList> pages{{}};
+    for (const QString& line : lines) {
+        if (line == QStringLiteral("\f"))
+            pages.append(QStringList());
+        else
+            pages.last().append(line);
+    }
+    return pages;
 }
 
 inline void ResetPrintState() {

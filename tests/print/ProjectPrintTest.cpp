@@ -16,18 +16,6 @@ QStringList BuildPrintOut() {
     return lines;
 }
 
-// The pages of a print-out, split at the page-break lines.
-QList<QStringList> Pages(const QStringList& lines) {
-    QList<QStringList> pages{{}};
-    for (const QString& line : lines) {
-        if (line == QStringLiteral("\f"))
-            pages.append(QStringList());
-        else
-            pages.last().append(line);
-    }
-    return pages;
-}
-
 class ProjectPrintTest : public PrintStateTest {
 protected:
     void SetUp() override {

@@ -33,17 +33,6 @@ Built Build(const TablePrintSource& source) {
     return built;
 }
 
-QList<QStringList> Pages(const QStringList& lines) {
-    QList<QStringList> pages{{}};
-    for (const QString& line : lines) {
-        if (line == QStringLiteral("\f"))
-            pages.append(QStringList());
-        else
-            pages.last().append(line);
-    }
-    return pages;
-}
-
 class TablePrintTest : public PrintStateTest {};
 
 TEST_F(TablePrintTest, ARecordWithoutSamplesPrintsTheTenHeadingLines) {
