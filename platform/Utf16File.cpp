@@ -1,5 +1,7 @@
 #include "platform/Utf16File.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -53,8 +55,9 @@ std::size_t Utf16Reader::Read(char16_t* units, std::size_t count) {
             std::memcpy(units + done, bytes, 2 * take);
         } else {
             for (std::size_t i = 0; i < take; ++i)
-                units[done + i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                        static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+                units[done + i] =
+                    static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                          static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
         }
         pos += 2 * take;
         done += take;
@@ -62,22 +65,33 @@ std::size_t Utf16Reader::Read(char16_t* units, std::size_t count) {
     return done;
 }
 
-Utf16Writer::Utf16Writer() {
-    buffer.reserve(BufferSize);
-}
+Utf16Writer::Utf16Writer() : units(std::make_unique_for_overwrite<char16_t[]>(BufferUnits)) {}
 
 Utf16Writer::~Utf16Writer() {
     Cancel();
 }
 
 bool Utf16Writer::Open(const QString& fileName) {
-    buffer.clear();
+    size = 0;
     return file.Open(fileName);
 }
 
 void Utf16Writer::Write(QStringView text) {
-    for (const QChar c : text)
-        Write(c.unicode());
+    // An empty text may have no storage at all: nothing to copy.
+    if (text.isEmpty())
+        return;
+    const char16_t* from = text.utf16();
+    std::size_t n = std::size_t(text.size());
+    while (BufferUnits - size < n) {
+        const std::size_t part = BufferUnits - size;
+        std::memcpy(units.get() + size, from, part * sizeof(char16_t));
+        size += part;
+        from += part;
+        n -= part;
+        Flush();
+    }
+    std::memcpy(units.get() + size, from, n * sizeof(char16_t));
+    size += n;
 }
 
 void Utf16Writer::WriteAscii(const char* text, std::size_t length) {
@@ -86,11 +100,13 @@ void Utf16Writer::WriteAscii(const char* text, std::size_t length) {
 }
 
 void Utf16Writer::Flush() {
-    if (buffer.empty())
+    if (size == 0)
         return;
+    qToLittleEndian<char16_t>(units.get(), qsizetype(size), units.get());
     // A write that falls short is remembered by the file and fails Commit.
-    file.Write(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
-    buffer.clear();
+    file.Write(QByteArrayView(reinterpret_cast<const char*>(units.get()),
+                              qsizetype(size * sizeof(char16_t))));
+    size = 0;
 }
 
 bool Utf16Writer::Commit() {
@@ -99,7 +115,7 @@ bool Utf16Writer::Commit() {
 }
 
 void Utf16Writer::Cancel() {
-    buffer.clear();
+    size = 0;
     file.Cancel();
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -75,11 +76,11 @@ public:
     bool IsOpen() const { return file.IsOpen(); }
 
     void Write(char16_t unit) {
-        if (buffer.size() + 2 > BufferSize)
+        if (size == BufferUnits)
             Flush();
-        buffer.push_back(static_cast<char>(unit & 0xFF));
-        buffer.push_back(static_cast<char>(unit >> 8));
+        units[size++] = unit;
     }
+    // Copies the text in runs, not unit by unit.
     void Write(QStringView text);
     // ASCII text, one unit per byte.
     void WriteAscii(const char* text, std::size_t length);
@@ -92,11 +93,13 @@ public:
     void Cancel();
 
 private:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    // Units in the machine's order until Flush turns them little-endian.
+    static constexpr std::size_t BufferUnits = 64 * 1024;
     void Flush();
 
     WholeFileWriter file;
-    std::vector<char> buffer;
+    std::unique_ptr<char16_t[]> units;
+    std::size_t size = 0;
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "records/TableExport.h"
 
 #include "data/ParseNumber.h"
-#include "platform/WholeFile.h"
+#include "platform/Utf16File.h"
 #include "records/AnySepNumber.h"
 #include "records/XlsWriter.h"
 
@@ -9,75 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QtEndian>
 
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
 
-// A text export written as UTF-16LE through one reused buffer small enough to
-// stay in the cache: a cell is appended with one copy rather than unit by
-// unit, and the file gets one large write per buffer.
-class Utf16Out {
-public:
-    explicit Utf16Out(platform::WholeFileWriter& file)
-        : file(file), units(std::make_unique_for_overwrite<char16_t[]>(Units)) {}
-
-    void Append(QStringView text) {
-        // An empty cell may have no storage at all: nothing to copy.
-        if (text.isEmpty())
-            return;
-        std::size_t n = std::size_t(text.size());
-        const char16_t* from = text.utf16();
-        while (Units - size < n) {
-            const std::size_t part = Units - size;
-            std::memcpy(units.get() + size, from, part * sizeof(char16_t));
-            size += part;
-            from += part;
-            n -= part;
-            Flush();
-        }
-        std::memcpy(units.get() + size, from, n * sizeof(char16_t));
-        size += n;
-    }
-    void Append(char16_t unit) {
-        if (size == Units)
-            Flush();
-        units[size++] = unit;
-    }
-
-    // Writes what is buffered and puts the file in place of the target.
-    bool Commit() {
-        Flush();
-        return file.Commit();
-    }
-
-private:
-    static constexpr std::size_t Units = 64 * 1024;
-
-    void Flush() {
-        qToLittleEndian<char16_t>(units.get(), qsizetype(size), units.get());
-        // A write that falls short is remembered by the file and fails Commit.
-        file.Write(QByteArrayView(reinterpret_cast<const char*>(units.get()),
-                                  qsizetype(size * sizeof(char16_t))));
-        size = 0;
-    }
-
-    platform::WholeFileWriter& file;
-    std::unique_ptr<char16_t[]> units;
-    std::size_t size = 0;
-};
-
 // HTML text of a cell: the four characters that would end the text or start
 // markup escaped, an empty cell as a non-breaking space.
-void AppendHtmlCell(Utf16Out& out, QStringView text) {
+void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
     if (text.isEmpty()) {
-        out.Append(u"&nbsp;");
+        out.Write(u"&nbsp;");
         return;
     }
     qsizetype plain = 0;
@@ -100,11 +44,11 @@ void AppendHtmlCell(Utf16Out& out, QStringView text) {
         default:
             continue;
         }
-        out.Append(text.sliced(plain, i - plain));
-        out.Append(QStringView(entity));
+        out.Write(text.sliced(plain, i - plain));
+        out.Write(QStringView(entity));
         plain = i + 1;
     }
-    out.Append(text.sliced(plain));
+    out.Write(text.sliced(plain));
 }
 
 // The Office Open XML workbook: the same cells through libxlsxwriter, written
@@ -208,50 +152,48 @@ bool IsXlsxName(const QString& fileName) {
 }
 
 bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
-    platform::WholeFileWriter file;
-    if (!file.Open(ExportFileName(ExportKind::Csv, fileName)))
+    platform::Utf16Writer out;
+    if (!out.Open(ExportFileName(ExportKind::Csv, fileName)))
         return false;
     const int rows = grid.Rows();
     const int columns = grid.Columns();
-    Utf16Out out(file);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            out.Append(grid.Text(r, c));
-            out.Append(c + 1 < columns ? u'\t' : u'\n');
+            out.Write(grid.Text(r, c));
+            out.Write(c + 1 < columns ? u'\t' : u'\n');
         }
     }
-    out.Append(u'\n');
+    out.Write(u'\n');
     return out.Commit();
 }
 
 bool ExportGridHtml(const TableCells& grid, const QString& fileName) {
-    platform::WholeFileWriter file;
-    if (!file.Open(ExportFileName(ExportKind::Html, fileName)))
+    platform::Utf16Writer out;
+    if (!out.Open(ExportFileName(ExportKind::Html, fileName)))
         return false;
     const int rows = grid.Rows();
     const int columns = grid.Columns();
-    Utf16Out out(file);
-    out.Append(u'\xFEFF');
-    out.Append(u"<html><head>\n"
-               u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
-               u"<title>Export</title>\n"
-               u"<style>\n"
-               u"<!--\n"
-               u"TD{ font-family: \"arial\", \"helvetica\"; font-size: 10pt }\n"
-               u"-->\n"
-               u"</style>\n"
-               u"<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n");
+    out.Write(u'\xFEFF');
+    out.Write(u"<html><head>\n"
+              u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
+              u"<title>Export</title>\n"
+              u"<style>\n"
+              u"<!--\n"
+              u"TD{ font-family: \"arial\", \"helvetica\"; font-size: 10pt }\n"
+              u"-->\n"
+              u"</style>\n"
+              u"<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n");
     for (int r = 0; r < rows; ++r) {
         const bool header = r == 0;
-        out.Append(header ? QStringView(u"<tr bgcolor=\"#BDD6EF\">\n") : QStringView(u"<tr>\n"));
+        out.Write(header ? QStringView(u"<tr bgcolor=\"#BDD6EF\">\n") : QStringView(u"<tr>\n"));
         for (int c = 0; c < columns; ++c) {
-            out.Append(header ? QStringView(u"<td><b>") : QStringView(u"<td>"));
+            out.Write(header ? QStringView(u"<td><b>") : QStringView(u"<td>"));
             AppendHtmlCell(out, grid.Text(r, c));
-            out.Append(header ? QStringView(u"</b></td>\n") : QStringView(u"</td>\n"));
+            out.Write(header ? QStringView(u"</b></td>\n") : QStringView(u"</td>\n"));
         }
-        out.Append(u"</tr>\n");
+        out.Write(u"</tr>\n");
     }
-    out.Append(u"</table></body></html>");
+    out.Write(u"</table></body></html>");
     return out.Commit();
 }
 
