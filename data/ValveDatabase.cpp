@@ -25,10 +25,6 @@ QByteArray ValveFilePath;
 
 namespace {
 
-QString DatabaseFolder() {
-    return UserDataPath(QStringLiteral("K740 User Software"));
-}
-
 // One bit per valve kind that has a presetting: 0, 1, 4, 5, 6, 8, 10, 11, 12,
 // 13, 15 and 16.
 constexpr uint32_t KindsWithPresetting = (1u << 0) | (1u << 1) | (1u << 4) | (1u << 5) | (1u << 6) |
@@ -161,11 +157,11 @@ QString ManufacturerName(int m) {
 }
 
 QString ManufacturersFilePath() {
-    return DatabaseFolder() + QStringLiteral("manufacturers.bin");
+    return ProgramDataPath() + QStringLiteral("manufacturers.bin");
 }
 
 QString ValvesFilePath() {
-    return DatabaseFolder() + QStringLiteral("valves.bin");
+    return ProgramDataPath() + QStringLiteral("valves.bin");
 }
 
 bool LoadValveDatabase() {

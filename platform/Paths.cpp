@@ -43,6 +43,10 @@ QString UserDataPath(const QString& folder) {
     return path;
 }
 
+QString ProgramDataPath() {
+    return UserDataPath(QStringLiteral("K740 User Software"));
+}
+
 QString FileVersionString() {
     return QStringLiteral("%1.%2.%3")
         .arg(K740_VERSION_MAJOR)

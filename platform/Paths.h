@@ -10,9 +10,13 @@ QString AppPath(const QString& relative);
 // AppPath computed for a given program file instead of the running one.
 QString AppPathFor(const QString& executableFile, const QString& relative);
 
-// The per-user data folder plus `folder` (callers pass "K740 User Software"),
-// ending in "/", created on demand; empty when there is no data folder.
+// The per-user data folder plus `folder`, ending in "/", created on demand;
+// empty when there is no data folder.
 QString UserDataPath(const QString& folder);
+
+// The program's own data folder, UserDataPath("K740 User Software"): the
+// settings, the valve-database copy and the single-instance lock live there.
+QString ProgramDataPath();
 
 // The program's version as "major.minor.release", e.g. "17.0.0".
 QString FileVersionString();

@@ -28,7 +28,7 @@ constexpr Key Keys[] = {
 } // namespace
 
 QString SettingsFilePath() {
-    return UserDataPath(QStringLiteral("K740 User Software")) + QStringLiteral("Valdrix.ini");
+    return ProgramDataPath() + QStringLiteral("Valdrix.ini");
 }
 
 void LoadSettingsFile(Settings& settings) {

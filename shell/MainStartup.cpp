@@ -68,8 +68,7 @@ void TMainF::CmCreate() {
     // The lock is tested and taken in one step; the system releases it when
     // the process ends. A lock that cannot be made leaves the program
     // unguarded rather than stopping it.
-    const auto state = instanceLock.Acquire(QString::fromLatin1(InstanceName),
-                                            UserDataPath(QStringLiteral("K740 User Software")));
+    const auto state = instanceLock.Acquire(QString::fromLatin1(InstanceName), ProgramDataPath());
     if (state == platform::SingleInstanceLock::State::HeldElsewhere)
         terminateFunction(0);
 }
