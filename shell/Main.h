@@ -248,6 +248,8 @@ public:
     void RebuildTree();
     void ShowProjectPage();
     void ShowBranchPage(int branch);
+    // Selects the branch's valve in the manufacturer and type lists.
+    void ShowBranchValve(int branch);
     bool FillManufacturers();
     void CmVyberPol();
     void ShowBranchPosition();

@@ -137,13 +137,7 @@ void TMainF::ShowProjectPage() {
     UpdatingControls = false;
 }
 
-void TMainF::ShowBranchPage(int branch) {
-    if (branch < 0 || branch >= BranchSlots)
-        return;
-    UpdatingControls = true;
-    const BranchRecord& b = CurrentProject.branches[branch];
-    diaBranchName->setText(FromDeviceText(b.name, DeviceTextLength));
-
+void TMainF::ShowBranchValve(int branch) {
     SelectBranchValve(branch);
     if (CurrentValveIndex < ValveTotal()) {
         diaBranchManufacturer->setCurrentIndex(CurrentManufacturerIndex());
@@ -159,7 +153,16 @@ void TMainF::ShowBranchPage(int branch) {
         diaBranchManufacturer->setCurrentIndex(-1);
         diaBranchType->clear();
     }
+}
 
+void TMainF::ShowBranchPage(int branch) {
+    if (branch < 0 || branch >= BranchSlots)
+        return;
+    UpdatingControls = true;
+    const BranchRecord& b = CurrentProject.branches[branch];
+    diaBranchName->setText(FromDeviceText(b.name, DeviceTextLength));
+
+    ShowBranchValve(branch);
     UpdateHints();
 
     // Each value with its caption in the current display unit.

@@ -17,6 +17,7 @@
 #include "transfer/Recordopen.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -136,8 +137,18 @@ void TMainF::actReadValvesExecute() {
 }
 
 bool TMainF::FillManufacturers() {
+    const int chosen = diaBranchManufacturer->currentIndex();
     ComboBoxList list(diaBranchManufacturer);
     FillManufacturerNames(list);
+    // A valve read refills the list while a branch may be on the Branch page;
+    // the emptied list would show it without a manufacturer and its Ok would
+    // ask for one. A pending edit keeps the user's choice, otherwise the
+    // branch's own valve is shown again.
+    if (BranchEditPending)
+        diaBranchManufacturer->setCurrentIndex(chosen < diaBranchManufacturer->count() ? chosen
+                                                                                       : -1);
+    else if (CurrentBranch >= 0 && CurrentBranch < CurrentProject.header.branchCount)
+        ShowBranchValve(CurrentBranch);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +197,34 @@ TEST_F(TransferWindowTest, OpenRunsTheFirmwareCheckAndReadsTheValvesForANewNumbe
     EXPECT_EQ(window->LastFirmware, 17);
     EXPECT_TRUE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
     EXPECT_EQ(statusTexts.last(), QStringLiteral("The project was successfully read"));
+}
+
+TEST_F(TransferWindowTest, AValveReadKeepsTheValveOfTheBranchOnThePage) {
+    ExpectOpenChoosing(1);
+    window->actReadProject->trigger();
+    window->CurrentBranch = 1;
+    window->ShowBranchPage(1);
+    const int manufacturer = window->diaBranchManufacturer->currentIndex();
+    const int type = window->diaBranchType->currentIndex();
+    ASSERT_GE(manufacturer, 0);
+
+    // A new firmware number reads the valves again; the list is closed.
+    window->LastFirmware = 12;
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
+                            [&](QDialog& d) { OpenDialog(d).diaCancel->click(); });
+    window->actReadProject->trigger();
+    ASSERT_TRUE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
+    EXPECT_EQ(window->diaBranchManufacturer->currentIndex(), manufacturer);
+    EXPECT_EQ(window->diaBranchType->currentIndex(), type);
+
+    // During an edit the manufacturer the user chose stays chosen.
+    window->BeginBranchEdit();
+    window->diaBranchManufacturer->setCurrentIndex(0);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("Please connect device and switch on. Press Ok."),
+                          QStringLiteral("Synchronization of valves"));
+    window->mSynchronizationofvalves->trigger();
+    EXPECT_EQ(window->diaBranchManufacturer->currentIndex(), 0);
 }
 
 TEST_F(TransferWindowTest, OpenEdgeCasesOfTheInstrumentsList) {
