@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
+
+// Enough decimals for the first two significant digits of the smallest
+// double; FixedText's buffer holds a text with this many.
+constexpr int MaxFixedDecimals = 330;
 
 // `value` with `decimals` digits after the separator.
 QString FixedText(double value, int decimals) {
@@ -26,6 +31,36 @@ QString FixedText(double value, int decimals) {
     return text;
 }
 
+// How many significant digits a fixed-point text shows: the digits from the
+// first one that is not zero.
+int SignificantDigits(const QString& text) {
+    int count = 0;
+    for (const QChar c : text) {
+        if (c.isDigit() && (count > 0 || c != u'0'))
+            ++count;
+    }
+    return count;
+}
+
+// A measured value in fixed-point form with its unit's decimals. A non-zero
+// value those decimals would show with fewer than two significant digits
+// (2100 l/h in m3/min as "0.0") gets the decimals it needs for two
+// ("0.035"): such a text, read back, stays within 5 % of the value, and a
+// value is never shown as zero.
+QString MeasuredText(double value, int decimals) {
+    QString text = FixedText(value, decimals);
+    if (value == 0.0 || !std::isfinite(value) || SignificantDigits(text) >= 2)
+        return text;
+    // Two digits from the first significant one; log10 may be off by one
+    // near a power of ten, which the loop below makes up for.
+    const int needed = 1 - static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    decimals = std::max(decimals, needed);
+    text = FixedText(value, decimals);
+    while (SignificantDigits(text) < 2 && decimals < MaxFixedDecimals)
+        text = FixedText(value, ++decimals);
+    return text;
+}
+
 } // namespace
 
 QString PressureText(const PressureValue& p) {
@@ -33,7 +68,7 @@ QString PressureText(const PressureValue& p) {
         return QString();
     if (!PressureValid(p))
         return QStringLiteral("-----");
-    return FixedText(p.value * PressureFactor(p), PressureDecimals(p));
+    return MeasuredText(p.value * PressureFactor(p), PressureDecimals(p));
 }
 
 QString FlowText(const FlowValue& q) {
@@ -41,7 +76,7 @@ QString FlowText(const FlowValue& q) {
         return QString();
     if (!FlowValid(q))
         return QStringLiteral("-----");
-    return FixedText(q.value * FlowFactor(q), FlowDecimals(q));
+    return MeasuredText(q.value * FlowFactor(q), FlowDecimals(q));
 }
 
 QString PressureCaption(const PressureValue& p, const QString& label) {

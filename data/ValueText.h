@@ -5,7 +5,9 @@
 // Values are shown in fixed-point form with the decimals of their unit, the
 // user's locale decimal separator (LocaleDecimalSeparator), ASCII digits, a
 // leading "-" when negative and no thousands separators. A value that rounds
-// to zero is shown without a minus sign.
+// to zero is shown without a minus sign. A pressure or flow that is not zero
+// shows at least two significant digits: where its unit's decimals show
+// fewer, it gets as many more as that needs.
 #include "data/Units.h"
 
 #include <QString>

@@ -169,8 +169,8 @@ TEST_F(UnitsTest, PressureTextInEveryUnit) {
 TEST_F(UnitsTest, FlowTextInEveryUnit) {
     // 3600 l/h in each unit.
     const TextCase cases[] = {
-        {0, "0.0"},  {1, "0.1"},   {2, "3.6"},   {3, "1.000"}, {4, "60"},
-        {5, "3600"}, {6, "0.264"}, {7, "15.85"}, {8, "951.0"}, {9, "3600.0"},
+        {0, "0.0010"}, {1, "0.060"}, {2, "3.6"},   {3, "1.000"}, {4, "60"},
+        {5, "3600"},   {6, "0.264"}, {7, "15.85"}, {8, "951.0"}, {9, "3600.0"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -192,11 +192,70 @@ TEST_F(UnitsTest, ValueTextsUseTheLocaleSeparatorAndNoGrouping) {
 }
 
 TEST_F(UnitsTest, ValueRoundingToZeroHasNoMinusSign) {
-    EXPECT_EQ(PressureText({-0.4, 0}), QStringLiteral("0"));
-    EXPECT_EQ(PressureText({-40.0, 5}), QStringLiteral("0.000"));
     EXPECT_EQ(PressureText({-0.0, 0}), QStringLiteral("0"));
     EXPECT_EQ(PresettingText(-0.004), QStringLiteral("0.00"));
-    EXPECT_EQ(PressureText({-0.6, 0}), QStringLiteral("-1"));
+    // A pressure or flow that is not zero never rounds to zero.
+    EXPECT_EQ(PressureText({-0.4, 0}), QStringLiteral("-0.40"));
+    EXPECT_EQ(PressureText({-40.0, 5}), QStringLiteral("-0.00040"));
+    EXPECT_EQ(PressureText({-0.6, 0}), QStringLiteral("-0.60"));
+}
+
+// The text of a value with exactly its unit's decimals, as every value was
+// shown before small values got more.
+QString UnitDecimalsText(double shown, int decimals) {
+    return QString::number(shown, 'f', decimals);
+}
+
+int SignificantDigitsOf(const QString& text) {
+    int count = 0;
+    for (const QChar c : text)
+        if (c.isDigit() && (count > 0 || c != u'0'))
+            ++count;
+    return count;
+}
+
+TEST_F(UnitsTest, NonZeroValuesShowTwoSignificantDigitsInEveryUnit) {
+    const double flows[] = {50.0, 180.0, 2100.0, 25000.0, 0.5};
+    const double pressures[] = {500.0, 21000.0, 150000.0, 5.0, -350.0};
+    // Read back, the text is within 5 % of the value; a text that showed two
+    // significant digits already stays as it was.
+    const auto check = [](double value, double factor, int decimals, const QString& text) {
+        SCOPED_TRACE(text.toStdString());
+        const double shown = value * factor;
+        const double readBack = ParseNumber(text) / factor;
+        EXPECT_NEAR(readBack, value, std::fabs(value) * 0.05);
+        EXPECT_GE(SignificantDigitsOf(text), 2);
+        const QString before = UnitDecimalsText(shown, decimals);
+        if (SignificantDigitsOf(before) >= 2)
+            EXPECT_EQ(text, before);
+    };
+    for (int unit = 0; unit <= FlowUnitCount; ++unit) {
+        for (const double flow : flows) {
+            SCOPED_TRACE(testing::Message() << "flow unit " << unit << ", " << flow << " l/h");
+            const FlowValue q{flow, unit};
+            check(flow, FlowFactor(q), FlowDecimals(q), FlowText(q));
+        }
+    }
+    for (int unit = 0; unit <= PressureUnitCount; ++unit) {
+        for (const double pressure : pressures) {
+            SCOPED_TRACE(testing::Message()
+                         << "pressure unit " << unit << ", " << pressure << " Pa");
+            const PressureValue p{pressure, unit};
+            check(pressure, PressureFactor(p), PressureDecimals(p), PressureText(p));
+        }
+    }
+
+    // The demo's flows in its default unit, and the smallest value there is.
+    EXPECT_EQ(FlowText({2100.0, 1}), QStringLiteral("0.035"));
+    EXPECT_EQ(FlowText({2100.0, 0}), QStringLiteral("0.00058"));
+    EXPECT_EQ(FlowText({180.0, 1}), QStringLiteral("0.0030"));
+    EXPECT_EQ(FlowText({0.0, 1}), QStringLiteral("0.0"));
+    EXPECT_EQ(PressureText({21000.0, 2}), QStringLiteral("21.0"));
+    const QString smallest = FlowText({std::numeric_limits<double>::denorm_min(), 5});
+    EXPECT_TRUE(smallest.endsWith(QStringLiteral("49"))) << smallest.toStdString();
+    // Widened texts carry the user's separator too.
+    UseLocale(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(FlowText({2100.0, 1}), QStringLiteral("0,035"));
 }
 
 TEST_F(UnitsTest, RangesIncludeBothEndsAndNoValue) {

@@ -114,8 +114,10 @@ TEST_F(ProjectPrintTest, ValveTextsAreTrimmedAndLongOnesStayWhole) {
 
 TEST_F(ProjectPrintTest, ValuesShowInEveryUnitWithItsNameAndTwoBlanks) {
     // 3600 l/h and 100000 Pa in each display unit.
-    const QStringList flows{"0.0 m3/s  ",    "0.1 m3/min  ", "3.6 m3/h  ",    "1.000 l/s  ",
-                            "60 l/min  ",    "3600 l/h  ",   "0.264 gal/s  ", "15.85 gal/m  ",
+    // A flow its unit's decimals would show with fewer than two significant
+    // digits gets more.
+    const QStringList flows{"0.0010 m3/s  ", "0.060 m3/min  ", "3.6 m3/h  ",    "1.000 l/s  ",
+                            "60 l/min  ",    "3600 l/h  ",     "0.264 gal/s  ", "15.85 gal/m  ",
                             "951.0 gal/h  ", "3600.0 ---  "};
     for (int unit = 0; unit < flows.size(); ++unit) {
         DisplayFlow.unit = unit;

@@ -327,6 +327,17 @@ TEST_F(RecordsShowTest, AxisRangesInPascalAndKilopascal) {
     ExpectLeft(RecordsF->ChartF, 1.0 - double(0.01f), 1.0 + double(0.01f));
 }
 
+TEST_F(RecordsShowTest, SmallFlowsShowTwoSignificantDigitsInTheDefaultUnits) {
+    DisplayPressure.unit = 2; // kPa
+    DisplayFlow.unit = 1;     // m3/min
+    ShowSamples({{"21000.0", "395.0"}, {"20100.0", "410.0"}, {"0.0", "0.0"}});
+    EXPECT_EQ(RecordsF->Grid().Cell(3, 0), "Flow [m3/min]");
+    EXPECT_EQ(RecordsF->Grid().Cell(3, 1), "0.0066");
+    EXPECT_EQ(RecordsF->Grid().Cell(3, 2), "0.0068");
+    EXPECT_EQ(RecordsF->Grid().Cell(3, 3), "0.0");
+    EXPECT_EQ(RecordsF->Grid().Cell(2, 1), "21.0");
+}
+
 TEST_F(RecordsShowTest, SelectedRecordWithoutSamplesWhileOthersExist) {
     RecordData.SampleTable[0] = {1, "01.02.2024", "10:00:00", "5.0", "5.0"};
     RecordData.SampleCount = 1;
