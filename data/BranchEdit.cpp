@@ -43,17 +43,29 @@ bool SwapBranches(int a, int b) {
     return true;
 }
 
-FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header) {
+FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
+                        const ProjectEntry* shown) {
     if (entry.name.isEmpty())
         return {EditField::ProjectName, "Please fill name"};
-    ToDeviceText(entry.name, header.name, DeviceTextLength);
+    // A name left as shown keeps its bytes: the text shown may not map back
+    // to them (a character of another text group, bytes after the end).
+    if (!shown || entry.name != shown->name)
+        ToDeviceText(entry.name, header.name, DeviceTextLength);
     return {};
 }
 
-FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
+FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b, const BranchEntry* shown) {
+    // Whether the user left a field's text as the page showed it. Such a
+    // field keeps the record's value bit for bit: the text is rounded to the
+    // unit's decimals, and reading it back would store the rounding.
+    const auto unchanged = [&entry, shown](QString BranchEntry::*text) {
+        return shown && entry.*text == shown->*text;
+    };
+
     if (entry.name.isEmpty())
         return {EditField::BranchName, "Please fill name"};
-    ToDeviceText(entry.name, b.name, DeviceTextLength);
+    if (!unchanged(&BranchEntry::name))
+        ToDeviceText(entry.name, b.name, DeviceTextLength);
 
     // A chosen entry counts, even one whose name is empty.
     if (entry.manufacturer < 0)
@@ -62,45 +74,68 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
         return {EditField::Type, "Select type"};
     b.valveIndex = static_cast<uint16_t>(SelectValveFromCombos(entry.manufacturer, entry.type));
 
-    // The record is packed, so each field is stored by its own name rather
-    // than through a reference that would assume alignment.
+    // The record is packed, so each field is read and stored by its own name
+    // rather than through a reference that would assume alignment.
+    using Load = double (*)(const BranchRecord&);
     using Store = void (*)(BranchRecord&, double);
-    const struct {
-        const QString& text;
+    struct Value {
+        QString BranchEntry::*text;
         EditField field;
+        Load load;
         Store store;
-    } pressures[] = {{entry.initialPressure, EditField::InitialPressure,
-                      [](BranchRecord& r, double v) { r.initialPressure = v; }},
-                     {entry.finalPressure, EditField::FinalPressure,
-                      [](BranchRecord& r, double v) { r.finalPressure = v; }}},
-      flows[] = {{entry.requestedFlow, EditField::RequestedFlow,
-                  [](BranchRecord& r, double v) { r.requestedFlow = v; }},
-                 {entry.initialFlow, EditField::InitialFlow,
-                  [](BranchRecord& r, double v) { r.initialFlow = v; }},
-                 {entry.finalFlow, EditField::FinalFlow,
-                  [](BranchRecord& r, double v) { r.finalFlow = v; }}};
-    // Text that is no number is refused; an empty field means no value.
+    };
+    const Value pressures[] = {{&BranchEntry::initialPressure, EditField::InitialPressure,
+                                [](const BranchRecord& r) { return double{r.initialPressure}; },
+                                [](BranchRecord& r, double v) { r.initialPressure = v; }},
+                               {&BranchEntry::finalPressure, EditField::FinalPressure,
+                                [](const BranchRecord& r) { return double{r.finalPressure}; },
+                                [](BranchRecord& r, double v) { r.finalPressure = v; }}};
+    const Value flows[] = {{&BranchEntry::requestedFlow, EditField::RequestedFlow,
+                            [](const BranchRecord& r) { return double{r.requestedFlow}; },
+                            [](BranchRecord& r, double v) { r.requestedFlow = v; }},
+                           {&BranchEntry::initialFlow, EditField::InitialFlow,
+                            [](const BranchRecord& r) { return double{r.initialFlow}; },
+                            [](BranchRecord& r, double v) { r.initialFlow = v; }},
+                           {&BranchEntry::finalFlow, EditField::FinalFlow,
+                            [](const BranchRecord& r) { return double{r.finalFlow}; },
+                            [](BranchRecord& r, double v) { r.finalFlow = v; }}};
+    // Text that is no number is refused; an empty field means no value. A
+    // field left as shown is checked as the value it keeps, so a value
+    // outside the range ("-----") is refused as before.
     double number = 0.0;
     const auto notANumber = [&](const QString& t) { return !t.isEmpty() && !IsNumber(t, number); };
-    for (const auto& pressure : pressures) {
-        if (notANumber(pressure.text))
-            return {pressure.field, "Please fill valid pressure"};
-        const double value = TextToPressure(DisplayPressure, pressure.text);
+    for (const Value& pressure : pressures) {
+        const QString& text = entry.*pressure.text;
+        if (unchanged(pressure.text)) {
+            DisplayPressure.value = pressure.load(b);
+        } else {
+            if (notANumber(text))
+                return {pressure.field, "Please fill valid pressure"};
+            TextToPressure(DisplayPressure, text);
+        }
         if (!PressureValid(DisplayPressure))
             return {pressure.field, "Please fill valid pressure"};
-        pressure.store(b, value);
+        pressure.store(b, DisplayPressure.value);
     }
-    for (const auto& flow : flows) {
-        if (notANumber(flow.text))
-            return {flow.field, "Please fill valid flow"};
-        const double value = TextToFlow(DisplayFlow, flow.text);
+    for (const Value& flow : flows) {
+        const QString& text = entry.*flow.text;
+        if (unchanged(flow.text)) {
+            DisplayFlow.value = flow.load(b);
+        } else {
+            if (notANumber(text))
+                return {flow.field, "Please fill valid flow"};
+            TextToFlow(DisplayFlow, text);
+        }
         if (!FlowValid(DisplayFlow))
             return {flow.field, "Please fill valid flow"};
-        flow.store(b, value);
+        flow.store(b, DisplayFlow.value);
     }
 
     // Presettings have no unit and are checked against the valve's own range;
-    // for a valve without presetting they are stored as parsed.
+    // for a valve without presetting they are stored as parsed. The check
+    // reads the text even when it is left as shown: the range's limits are
+    // single-precision figures, as typed numbers are, so the stored double
+    // of a presetting on a limit may lie a hair outside it.
     const bool hasPresetting = ValveHasPresetting();
     const double lowest = CurrentValve.presettingMin;
     const double highest = CurrentValve.presettingMax;
@@ -119,7 +154,8 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
     if (hasPresetting && !isNone(initial) &&
         (initial.isEmpty() || notANumber(initial) || outOfRange(presetting)))
         return {EditField::InitialPresetting, "Please fill valid presetting"};
-    b.initialPresetting = presetting;
+    if (!unchanged(&BranchEntry::initialPresetting))
+        b.initialPresetting = presetting;
 
     // The final presetting may still be unknown.
     const QString& final = entry.finalPresetting;
@@ -129,6 +165,7 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b) {
     if (hasPresetting && !final.isEmpty() && !isNone(final) &&
         (notANumber(final) || outOfRange(presetting)))
         return {EditField::FinalPresetting, "Please fill valid presetting"};
-    b.finalPresetting = presetting;
+    if (!unchanged(&BranchEntry::finalPresetting))
+        b.finalPresetting = presetting;
     return {};
 }

@@ -60,8 +60,10 @@ struct BranchEntry {
 };
 
 // Checks the project name and stores it (its first 16 characters) into
-// `header`.
-FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header);
+// `header`. With `shown`, the page as it was filled from `header`: a name
+// left as shown keeps the header's bytes.
+FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
+                        const ProjectEntry* shown = nullptr);
 
 // Checks the branch fields in their order and stores each into `record` as
 // soon as its own check has passed, so that a failure leaves the fields
@@ -72,4 +74,11 @@ FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header);
 // is no number is refused (an empty pressure or flow is NoValue). A
 // presetting shown as "None" stays PresettingNone; an empty final presetting
 // of a valve with presetting is NoPresetting.
-FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& record);
+//
+// With `shown`, the page as it was filled from `record`: a field whose text
+// is still the one shown keeps the record's value bit for bit, since the
+// text is rounded to its unit's decimals. Such a pressure or flow is checked
+// as the value it keeps; a presetting by its text. Without `shown` every
+// field is read from its text.
+FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& record,
+                       const BranchEntry* shown = nullptr);

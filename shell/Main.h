@@ -328,6 +328,12 @@ private:
     void RefuseField(QWidget* control, const QString& message);
     // The control of an edit page that holds `field`.
     QWidget* BranchFieldControl(EditField field) const;
+    // What the Branch page's controls hold now.
+    BranchEntry BranchPageEntry() const;
+    // The pages as they were last filled from the project: Ok stores only
+    // the fields whose text the user changed since.
+    BranchEntry BranchShown;
+    ProjectEntry ProjectShown;
     QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
     // A menu item without text; SetCaptions gives it its text.
     QAction* NewMenuItem(QMenu* menu, const char* name);

@@ -204,7 +204,8 @@ void TMainF::RefuseField(QWidget* control, const QString& message) {
 }
 
 void TMainF::diaOkClick() {
-    const FieldCheck check = CheckProject({diaProjectName->text()}, CurrentProject.header);
+    const FieldCheck check =
+        CheckProject({diaProjectName->text()}, CurrentProject.header, &ProjectShown);
     if (!check.Passed()) {
         RefuseField(diaProjectName, TranslateCStr(QString::fromLatin1(check.message)));
         return;
@@ -245,9 +246,7 @@ QWidget* TMainF::BranchFieldControl(EditField field) const {
     return nullptr;
 }
 
-void TMainF::diaBrOkClick() {
-    if (CurrentBranch < 0 || CurrentBranch >= BranchSlots)
-        return;
+BranchEntry TMainF::BranchPageEntry() const {
     BranchEntry entry;
     entry.name = diaBranchName->text();
     entry.manufacturer = diaBranchManufacturer->currentIndex();
@@ -259,12 +258,20 @@ void TMainF::diaBrOkClick() {
     entry.finalFlow = diaBranchFinalFlow->text();
     entry.initialPresetting = diaBranchInitialPresetting->text();
     entry.finalPresetting = diaBranchFinalPresetting->text();
+    return entry;
+}
+
+void TMainF::diaBrOkClick() {
+    if (CurrentBranch < 0 || CurrentBranch >= BranchSlots)
+        return;
+    const BranchEntry entry = BranchPageEntry();
 
     // The fields are checked into a copy, which replaces the branch only when
     // every check passed: a refused Ok leaves the project untouched, and
     // Cancel then shows the branch as it was.
     BranchRecord checked = CurrentProject.branches[CurrentBranch];
-    const FieldCheck check = CheckBranch(entry, checked);
+    // Fields the user left as shown keep their stored values.
+    const FieldCheck check = CheckBranch(entry, checked, &BranchShown);
     // Once the valve is chosen, the hints show its range.
     if (check.Passed() || check.field > EditField::Type)
         UpdateHints();

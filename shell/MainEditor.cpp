@@ -135,6 +135,7 @@ void TMainF::ShowProjectPage() {
     diaDate->setText(FromDeviceText(CurrentProject.header.lastChange, DeviceTextLength));
     ActivatePage(TabPrj);
     UpdatingControls = false;
+    ProjectShown = {diaProjectName->text()};
 }
 
 void TMainF::ShowBranchValve(int branch) {
@@ -192,6 +193,7 @@ void TMainF::ShowBranchPage(int branch) {
 
     ActivatePage(TabBranch);
     UpdatingControls = false;
+    BranchShown = BranchPageEntry();
 }
 
 void TMainF::CmVyberPol() {

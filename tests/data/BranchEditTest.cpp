@@ -3,6 +3,8 @@
 #include "data/BranchEdit.h"
 
 #include "data/DeviceText.h"
+#include "data/Units.h"
+#include "data/ValueText.h"
 #include "data/ValveDatabase.h"
 #include "tests/data/DataFixture.h"
 
@@ -198,6 +200,109 @@ TEST_F(BranchEditTest, BranchPassingEveryCheckIsStoredInCanonicalUnits) {
     ASSERT_TRUE(CheckBranch(entry, record).Passed());
     EXPECT_EQ(uint16_t{record.valveIndex}, 1);
     EXPECT_EQ(double{record.initialPresetting}, 0.0);
+}
+
+// A branch as the page shows it: the texts of its stored values in the
+// display units.
+BranchEntry ShownEntry(const BranchRecord& b) {
+    BranchEntry e;
+    e.name = FromDeviceText(b.name, 16);
+    e.manufacturer = 0;
+    e.type = b.valveIndex;
+    e.initialPressure = PressureText({b.initialPressure, DisplayPressure.unit});
+    e.finalPressure = PressureText({b.finalPressure, DisplayPressure.unit});
+    e.requestedFlow = FlowText({b.requestedFlow, DisplayFlow.unit});
+    e.initialFlow = FlowText({b.initialFlow, DisplayFlow.unit});
+    e.finalFlow = FlowText({b.finalFlow, DisplayFlow.unit});
+    e.initialPresetting = PresettingText(b.initialPresetting);
+    e.finalPresetting = PresettingText(b.finalPresetting);
+    return e;
+}
+
+BranchRecord StoredBranch(uint16_t valve) {
+    BranchRecord b{};
+    ToDeviceText(QStringLiteral("Gym"), b.name, 16);
+    b.valveIndex = valve;
+    b.initialPressure = 20999.999003;
+    b.finalPressure = NoValue;
+    b.requestedFlow = 2100.0;
+    b.initialFlow = 2250.123;
+    b.finalFlow = 0.7;
+    b.initialPresetting = 2.555;
+    b.finalPresetting = NoPresetting;
+    return b;
+}
+
+TEST_F(BranchEditTest, FieldsLeftAsShownKeepTheirStoredValues) {
+    DisplayPressure.unit = 2;                                 // kPa
+    DisplayFlow.unit = 1;                                     // m3/min: 2100 l/h shows as 0.035
+    for (const uint16_t valve : {uint16_t{0}, uint16_t{1}}) { // with and without presetting
+        SCOPED_TRACE(valve);
+        const BranchRecord stored = StoredBranch(valve);
+        const BranchEntry shown = ShownEntry(stored);
+        BranchEntry entry = shown;
+        entry.name = QStringLiteral("Gym 2");
+        BranchRecord record = stored;
+        ASSERT_TRUE(CheckBranch(entry, record, &shown).Passed());
+        BranchRecord expected = stored;
+        ToDeviceText(entry.name, expected.name, 16);
+        EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
+    }
+
+    // A field the user changed is read from its text, as before.
+    const BranchRecord stored = StoredBranch(0);
+    const BranchEntry shown = ShownEntry(stored);
+    BranchEntry entry = shown;
+    entry.initialPresetting = QStringLiteral("3");
+    entry.requestedFlow = QStringLiteral("0,04");
+    BranchRecord record = stored;
+    ASSERT_TRUE(CheckBranch(entry, record, &shown).Passed());
+    EXPECT_EQ(double{record.requestedFlow}, double(0.04f) / FlowFactor(DisplayFlow));
+    EXPECT_EQ(double{record.initialPresetting}, 3.0);
+    EXPECT_EQ(double{record.initialFlow}, 2250.123);
+}
+
+TEST_F(BranchEditTest, FieldsLeftAsShownAreStillChecked) {
+    DisplayPressure.unit = 2;
+    DisplayFlow.unit = 1;
+    const struct {
+        const char* what;
+        void (*spoil)(BranchRecord&);
+        EditField field;
+        const char* message;
+    } cases[] = {
+        {"pressure past the range", [](BranchRecord& b) { b.finalPressure = 2000001.0; },
+         EditField::FinalPressure, "Please fill valid pressure"},
+        {"negative flow", [](BranchRecord& b) { b.finalFlow = -0.5; }, EditField::FinalFlow,
+         "Please fill valid flow"},
+        {"presetting past the valve's range", [](BranchRecord& b) { b.initialPresetting = 9.0; },
+         EditField::InitialPresetting, "Please fill valid presetting"},
+        {"no initial presetting", [](BranchRecord& b) { b.initialPresetting = NoPresetting; },
+         EditField::InitialPresetting, "Please fill valid presetting"},
+    };
+    for (const auto& c : cases) {
+        BranchRecord stored = StoredBranch(0);
+        c.spoil(stored);
+        const BranchEntry shown = ShownEntry(stored);
+        BranchRecord record = stored;
+        const FieldCheck check = CheckBranch(shown, record, &shown);
+        EXPECT_EQ(check.field, c.field) << c.what;
+        EXPECT_STREQ(check.message, c.message) << c.what;
+    }
+}
+
+TEST_F(BranchEditTest, AProjectNameLeftAsShownKeepsItsBytes) {
+    ProjectHeader header{};
+    // A name whose field holds bytes after its end, which the text cannot show.
+    ToDeviceText(QStringLiteral("Boiler"), header.name, 16);
+    header.name[10] = 0x7a;
+    const ProjectHeader stored = header;
+    const ProjectEntry shown{FromDeviceText(header.name, 16)};
+    ASSERT_TRUE(CheckProject(shown, header, &shown).Passed());
+    EXPECT_EQ(std::memcmp(&header, &stored, sizeof header), 0);
+
+    ASSERT_TRUE(CheckProject({QStringLiteral("Boiler 2")}, header, &shown).Passed());
+    EXPECT_EQ(FromDeviceText(header.name, 16), QStringLiteral("Boiler 2"));
 }
 
 } // namespace

@@ -351,10 +351,12 @@ TEST_F(EditorEditTest, PresettingsAreCheckedAgainstTheValvesRange) {
         // would lie in the range.
         {DemoValve::Balance15, "None", " none ", true, PresettingNone, PresettingNone},
         {DemoValve::Kombi, "2", "None", true, 2.0, PresettingNone},
-        // AQ-Stat has no presetting: whatever the hidden edits hold is stored.
-        {DemoValve::Stat, "", "", true, 0.0, 0.0},
+        // AQ-Stat has no presetting: whatever the hidden edits hold is stored;
+        // an edit left as shown (empty, for no presetting) keeps its value.
+        {DemoValve::Stat, "", "", true, NoPresetting, NoPresetting},
         {DemoValve::Stat, "abc", "-5", true, 0.0, -5.0},
-        {DemoValve::Stat, "None", "", true, PresettingNone, 0.0},
+        {DemoValve::Stat, "None", "", true, PresettingNone, NoPresetting},
+        {DemoValve::Stat, "0", "", true, 0.0, NoPresetting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.initial) + " / " + c.final + " valve " +

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstddef>
 #include <functional>
 
 using DeviceMemoryMap::ProjectBranches;
@@ -742,4 +744,72 @@ TEST(DeviceNameBoxTest, MessageBoxesShowTheirTextAsPlainText) {
     EXPECT_EQ(answer, DialogAnswer::No);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, text);
+}
+
+// ---- values the user did not touch ------------------------------------------
+
+namespace {
+
+// The lines of a project file (UTF-16 with a byte-order mark).
+QStringList FileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2)
+        .split(u'\n');
+}
+
+} // namespace
+
+// The demo's school project in the default units (kPa, m3/min), whose flows
+// of 2100 l/h and less show with a few decimals only: renaming a branch
+// changes its name and the project's date, and nothing else, in the project
+// file and in the instrument's slot.
+TEST_F(TransferWindowTest, RenamingABranchChangesOnlyItsNameAndTheDate) {
+    SetUnits(2, 1);
+    OpenFromDevice(2);
+    const int n = CurrentProject.header.branchCount;
+    ASSERT_EQ(n, 5);
+    const QByteArray slotBefore = sim::Eeprom(ProjectSlot(2), 44 + n * 78);
+    const QString before = TempPath(QStringLiteral("before.proj"));
+    dialogs.ExpectSaveFile(before);
+    window->actSaveAs->trigger();
+
+    Click(BranchNode(0));
+    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Tělocvična"));
+    // No flow shows as zero.
+    EXPECT_EQ(window->diaBranchRequestedFlow->text(), QStringLiteral("0.035"));
+    EXPECT_EQ(window->diaBranchInitialFlow->text(), QStringLiteral("0.038"));
+    EXPECT_EQ(window->diaBranchFinalFlow->text(), QStringLiteral("0.035"));
+    EXPECT_EQ(window->diaBranchInitialPressure->text(), QStringLiteral("21.0"));
+    Type(window->diaBranchName, QStringLiteral("Tělocvična 2"));
+    window->diaBrOk->click();
+    ASSERT_FALSE(window->BranchEditPending);
+    EXPECT_EQ(double{CurrentProject.branches[0].requestedFlow}, 2100.0);
+    EXPECT_EQ(double{CurrentProject.branches[0].initialPressure}, 21000.0);
+
+    window->actSaveProjectK740->trigger();
+    ASSERT_FALSE(window->IsModified);
+    QByteArray expected = slotBefore;
+    expected.replace(offsetof(ProjectHeader, lastChange), 16,
+                     sim::Bytes(CurrentProject.header.lastChange, 16));
+    expected.replace(44 + offsetof(BranchRecord, name), 16,
+                     sim::Bytes(CurrentProject.branches[0].name, 16));
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(2), 44 + n * 78), expected);
+    const QString after = TempPath(QStringLiteral("after.proj"));
+    dialogs.ExpectSaveFile(after);
+    window->actSaveAs->trigger();
+    const QStringList linesBefore = FileLines(before);
+    const QStringList linesAfter = FileLines(after);
+    ASSERT_EQ(linesAfter.size(), linesBefore.size());
+    QStringList changed;
+    for (int i = 0; i < linesAfter.size(); ++i)
+        if (linesAfter[i] != linesBefore[i])
+            changed << linesAfter[i].trimmed();
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("<Last_Change>5.3.2017 09:07</Last_Change>"),
+                                    QStringLiteral("<Name>Tělocvična 2</Name>")}));
+
+    EXPECT_EQ(FromDeviceText(CurrentProject.branches[0].name, 16), QStringLiteral("Tělocvična 2"));
 }
