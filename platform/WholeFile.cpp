@@ -6,6 +6,18 @@
 
 namespace platform {
 
+namespace {
+
+// An existing file that nobody may write. The save file already refuses a
+// file the user may not write, but for root every file passes that check.
+bool MarkedReadOnly(const QString& fileName) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
 WholeFileWriter::WholeFileWriter(const QString& fileName) {
     file.setFileName(fileName);
 }
@@ -18,6 +30,8 @@ bool WholeFileWriter::Open(const QString& fileName) {
     Cancel();
     failed = false;
     file.setFileName(fileName);
+    if (MarkedReadOnly(fileName))
+        return false;
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 

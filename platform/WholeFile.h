@@ -23,7 +23,10 @@ public:
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
     // Starts the temporary file; false when it cannot be created (the folder
-    // does not exist or is not writable). A file still open is dropped first.
+    // does not exist or is not writable) or when the target exists and may
+    // not be written: the user lacks the right, or the file has no write
+    // permission for anyone (a file marked read-only is kept also for root).
+    // A file still open is dropped first.
     bool Open(const QString& fileName);
     bool Open() { return Open(file.fileName()); }
     bool IsOpen() const { return file.isOpen(); }

@@ -1,10 +1,13 @@
 #include "print/PagePrinter.h"
 
+#include "platform/PrintDocument.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 
@@ -49,58 +52,68 @@ bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const Print
     }
     if (!printed)
         reportFailure();
-    if (begun && !device.EndDocument() && printed) {
+    if (begun && !device.EndDocument(printed) && printed) {
         reportFailure();
         printed = false;
     }
     return printed;
 }
 
+namespace {
+
+// Text print-outs are always portrait, whatever the set-up dialog chose.
+QPrinter& InPortrait(QPrinter& printer) {
+    printer.setPageOrientation(QPageLayout::Portrait);
+    return printer;
+}
+
+} // namespace
+
 struct PrinterPageDevice::State {
-    QPrinter& printer;
+    State(QPrinter& printer, const QFont& font, const QColor& colour)
+        : document(InPortrait(printer)), font(font), colour(colour) {}
+
+    platform::PrintDocument document;
     QFont font;
     QColor colour;
-    QPainter painter;
+    QPainter painter; // ended before the document goes
     int ascent = 0;
 };
 
 PrinterPageDevice::PrinterPageDevice(QPrinter& printer, const QFont& font, const QColor& colour)
-    : state(new State{printer, font, colour, {}, 0}) {
-    // Text print-outs are always portrait, whatever the set-up dialog chose.
-    printer.setPageOrientation(QPageLayout::Portrait);
-}
+    : state(new State(printer, font, colour)) {}
 
 PrinterPageDevice::~PrinterPageDevice() {
     delete state;
 }
 
 PrinterMetrics PrinterPageDevice::Metrics() {
-    QPrinter& printer = state->printer;
+    const QPagedPaintDevice& device = state->document.Device();
     // In high-resolution mode the logical resolution is the printer's own,
     // and width and height are the printable area in device pixels.
-    return {printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height()};
+    return {device.logicalDpiX(), device.logicalDpiY(), device.width(), device.height()};
 }
 
 bool PrinterPageDevice::BeginDocument(int pointSize) {
-    if (!state->painter.begin(&state->printer))
+    if (!state->document.Begin(state->painter))
         return false;
     state->font.setPointSize(pointSize);
     state->painter.setFont(state->font);
     state->painter.setPen(state->colour);
-    state->ascent = QFontMetrics(state->font, &state->printer).ascent();
+    state->ascent = QFontMetrics(state->font, &state->document.Device()).ascent();
     return true;
 }
 
 bool PrinterPageDevice::NewPage() {
-    return state->printer.newPage();
+    return state->document.Device().newPage();
 }
 
 void PrinterPageDevice::DrawText(int x, int y, const QString& text) {
     state->painter.drawText(QPoint(x, y + state->ascent), text);
 }
 
-bool PrinterPageDevice::EndDocument() {
-    return state->painter.end();
+bool PrinterPageDevice::EndDocument(bool whole) {
+    return state->document.End(state->painter, whole);
 }
 
 QFont PrintOutFont(int pixelSize) {

@@ -24,19 +24,22 @@ public:
     virtual bool NewPage() = 0;
     // Draws `text` with its top-left corner at x, y.
     virtual void DrawText(int x, int y, const QString& text) = 0;
-    virtual bool EndDocument() = 0;
+    // Ends the document; `whole` is false when a failure cut its pages short.
+    virtual bool EndDocument(bool whole) = 0;
 };
 
 // Prints `lines` on `device`. A failure of the print system is reported once
 // through `reportFailure`; a document that was begun is ended in every case,
-// so the pages drawn before a failure still reach the printer, and one that
-// was not begun is not ended. Returns true when every page was printed.
+// so the pages drawn before a failure still reach a printer (a file is kept
+// as it was instead), and one that was not begun is not ended. Returns true
+// when every page was printed.
 bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const PrintMargins& margins,
                        const std::function<void()>& reportFailure);
 
-// A QPrinter as a page device: it is set to portrait, and the text is drawn
-// in a copy of `font` (family and style) at the size the layout gives, in
-// `colour`.
+// A QPrinter as a page device, through a platform::PrintDocument (a file is
+// replaced only by a whole document): the printer is set to portrait, and the
+// text is drawn in a copy of `font` (family and style) at the size the layout
+// gives, in `colour`.
 class PrinterPageDevice : public PageDevice {
 public:
     PrinterPageDevice(QPrinter& printer, const QFont& font, const QColor& colour);
@@ -48,7 +51,7 @@ public:
     bool BeginDocument(int pointSize) override;
     bool NewPage() override;
     void DrawText(int x, int y, const QString& text) override;
-    bool EndDocument() override;
+    bool EndDocument(bool whole) override;
 
 private:
     struct State;

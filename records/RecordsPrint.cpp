@@ -5,10 +5,12 @@
 #include "lang/Lang.h"
 #include "platform/Busy.h"
 #include "platform/Dialogs.h"
+#include "platform/PrintDocument.h"
 #include "records/RecordChart.h"
 #include "records/TablePrint.h"
 
 #include <QApplication>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 
@@ -26,14 +28,16 @@ void PrintChart(QWidget* parent, RecordChart& chart) {
     QPrinter& printer = platform::CurrentPrinter();
     if (!platform::CurrentDialogs().PrinterSetup(parent, printer))
         return;
+    platform::PrintDocument document(printer);
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!document.Begin(painter)) {
         ShowPrintError();
         return;
     }
-    const QRectF page(0, 0, printer.width(), printer.height());
+    const QPagedPaintDevice& device = document.Device();
+    const QRectF page(0, 0, device.width(), device.height());
     chart.render(&painter, page, chart.viewport()->rect(), Qt::KeepAspectRatio);
-    if (!painter.end())
+    if (!document.End(painter))
         ShowPrintError();
 }
 

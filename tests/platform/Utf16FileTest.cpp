@@ -131,6 +131,31 @@ TEST_F(Utf16FileTest, WriterFailsInAMissingFolder) {
     EXPECT_FALSE(writer.Commit());
 }
 
+// A file that nobody may write is kept, also when the program runs as root,
+// for whom the system grants every write.
+TEST_F(Utf16FileTest, WriterKeepsAFileMarkedReadOnly) {
+    const struct {
+        QFile::Permissions permissions;
+        bool replaced;
+    } cases[] = {
+        {QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, false},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.permissions));
+        Put("kept.txt", "old");
+        ASSERT_TRUE(QFile::setPermissions(Path("kept.txt"), c.permissions));
+        Utf16Writer writer;
+        EXPECT_EQ(writer.Open(Path("kept.txt")), c.replaced);
+        writer.WriteAscii("new", 3);
+        EXPECT_EQ(writer.Commit(), c.replaced);
+        EXPECT_EQ(Contents("kept.txt"),
+                  c.replaced ? QByteArray("n\0e\0w\0", 6) : QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.txt"}));
+        QFile::setPermissions(Path("kept.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 // A file that does not fit must never replace the old one, however small: the
 // last chunk of a small file is the one a buffered writer loses at commit.
 TEST_F(Utf16FileTest, FileThatDoesNotFitFailsAndKeepsTheOldFile) {

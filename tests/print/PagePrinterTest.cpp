@@ -28,8 +28,8 @@ public:
     void DrawText(int x, int y, const QString& text) override {
         calls << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(text);
     }
-    bool EndDocument() override {
-        calls << QStringLiteral("end");
+    bool EndDocument(bool whole) override {
+        calls << (whole ? QStringLiteral("end") : QStringLiteral("end cut"));
         return !refuseEnd;
     }
 
@@ -82,9 +82,10 @@ TEST(PagePrinterTest, FailuresAreReportedOnceAndOnlyABegunDocumentIsEnded) {
         const PrintRun run = Print(device, lines);
         EXPECT_FALSE(run.printed);
         EXPECT_EQ(run.reports, 1);
-        // The pages drawn before the failure are ended and so printed.
+        // The document is ended as cut short: a printer still prints the
+        // pages drawn before the failure, a file is kept as it was.
         EXPECT_EQ(device.calls, (QStringList{"begin 8", "295,590 one", "page", "295,590 ",
-                                             "295,665 two", "page", "end"}));
+                                             "295,665 two", "page", "end cut"}));
     }
     {
         SCOPED_TRACE("end refused");

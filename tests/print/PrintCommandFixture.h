@@ -6,14 +6,21 @@
 
 #include <QString>
 
+class QPrinter;
+
 class PrintCommandTest : public ShellTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The printer that the set-up dialog leaves chosen: A4 PDF output to
-    // `name` in the test's folder, in `orientation`.
+    // What the user chooses in a printer set-up: A4 PDF output to `path`.
+    static void SetPdfOutput(QPrinter& printer, const QString& path, bool landscape = false);
+    // The printer that the main window's set-up dialog leaves chosen: A4 PDF
+    // output to `name` in the test's folder. Returns its path.
     QString UsePdfPrinter(const QString& name, bool landscape = false);
+    // The main window idle and the records window showing a record of
+    // `samples` samples, in Pa and l/h.
+    void ShowRecord(int samples);
     // Loads language 1, which translates each of `texts` as "T-" and the
     // text.
     void UseTranslation(const QStringList& texts);

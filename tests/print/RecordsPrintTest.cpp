@@ -7,7 +7,6 @@
 #include "shell/Main.h"
 #include "tests/print/PdfCheck.h"
 #include "tests/print/PrintCommandFixture.h"
-#include "tests/records/RecordState.h"
 
 #include <QFile>
 #include <QLabel>
@@ -16,40 +15,7 @@
 
 namespace {
 
-class RecordsPrintTest : public PrintCommandTest {
-protected:
-    void SetUp() override {
-        PrintCommandTest::SetUp();
-        ResetRecordState();
-        QLocale::setDefault(QLocale::c());
-    }
-    void TearDown() override {
-        ResetRecordState();
-        PrintCommandTest::TearDown();
-    }
-
-    // The main window idle and the records window showing a record of
-    // `samples` samples.
-    void ShowRecord(int samples) {
-        StartIdle();
-        DisplayPressure.unit = 0; // Pa
-        DisplayFlow.unit = 5;     // l/h
-        RecordData.CurrentRecord.description = QStringLiteral("Boiler room");
-        RecordData.CurrentRecord.valveManufacturer = QStringLiteral("Aquaflow");
-        RecordData.CurrentRecord.valveType = QStringLiteral("AQ 15");
-        RecordData.CurrentRecord.presetting = QStringLiteral("2.50");
-        for (int i = 0; i < samples; ++i)
-            RecordData.SampleTable[i] = {0, QStringLiteral("01.02.2026"),
-                                         QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QChar(u'0')),
-                                         QString::number(1000 + i) + QStringLiteral(".000000"),
-                                         QString::number(500 + i) + QStringLiteral(".000000")};
-        RecordData.SampleCount = samples;
-        RecordData.SelectedRecord = 0;
-        RecordsF->resize(800, 600);
-        RecordsF->ShowRecord();
-        RecordsF->show();
-    }
-};
+class RecordsPrintTest : public PrintCommandTest {};
 
 TEST_F(RecordsPrintTest, SixtyOneRowsPrintOnTwoPages) {
     ShowRecord(61);

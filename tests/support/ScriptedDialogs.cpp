@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPrinter>
 
 namespace platform {
 
@@ -100,8 +101,9 @@ void ScriptedDialogs::ExpectSaveFile(const QString& fileName) {
     expected.push_back({.kind = Kind::SaveFile, .fileName = fileName});
 }
 
-void ScriptedDialogs::ExpectPrinterSetup(bool confirm) {
-    expected.push_back({.kind = Kind::PrinterSetup, .confirm = confirm});
+void ScriptedDialogs::ExpectPrinterSetup(bool confirm, PrinterScript choose) {
+    expected.push_back(
+        {.kind = Kind::PrinterSetup, .confirm = confirm, .choose = std::move(choose)});
 }
 
 void ScriptedDialogs::ExpectPageSetup(std::optional<PageSetupOptions> confirmed) {
@@ -156,9 +158,13 @@ QString ScriptedDialogs::SaveFileName(QWidget*, FileDialogOptions& options) {
     return FileName(Kind::SaveFile, options);
 }
 
-bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
-    const auto next = Take({.kind = Kind::PrinterSetup});
-    return next && next->confirm;
+bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter& printer) {
+    const auto next = Take({.kind = Kind::PrinterSetup, .printerFile = printer.outputFileName()});
+    if (!next || !next->confirm)
+        return false;
+    if (next->choose)
+        next->choose(printer);
+    return true;
 }
 
 bool ScriptedDialogs::PageSetup(QWidget*, PageSetupOptions& options) {

@@ -40,12 +40,16 @@ public:
         PageSetupOptions page{};  // page set-up, as shown
         QString value{};          // input box, as shown
         QString window{};         // modal window: its objectName
+        QString printerFile{};    // printer set-up: the output file it offered
     };
 
     // Called on the window shown modally; it may fill in and click the
     // window's controls. A window still open afterwards is closed with
     // QDialog::Rejected.
     using WindowScript = std::function<void(QDialog&)>;
+    // Called on the printer a confirmed printer set-up shows: what the user
+    // chooses there.
+    using PrinterScript = std::function<void(QPrinter&)>;
 
     ScriptedDialogs();
     ~ScriptedDialogs() override;
@@ -59,7 +63,7 @@ public:
     // An empty name cancels the dialog.
     void ExpectOpenFile(const QString& fileName);
     void ExpectSaveFile(const QString& fileName);
-    void ExpectPrinterSetup(bool confirm);
+    void ExpectPrinterSetup(bool confirm, PrinterScript choose = {});
     // No margins: the user cancels.
     void ExpectPageSetup(std::optional<PageSetupOptions> confirmed);
     // No text: the user cancels.
@@ -103,6 +107,7 @@ private:
         std::optional<QString> typed{};
         QString window{};
         WindowScript script{};
+        PrinterScript choose{};
     };
 
     // Records the call and takes the next expectation; none when it is not of

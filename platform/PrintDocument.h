@@ -1,0 +1,52 @@
+#pragma once
+// One print document on the printer chosen in a printer set-up: every print
+// command paints its pages through it.
+//
+// A printer queue gets the pages straight. A printer that prints to a file
+// gets them through a PDF writer with the printer's page set-up, into a
+// temporary file beside that file (platform::WholeFileWriter); only when the
+// document ended and every byte reached the disk does it replace the file.
+// Otherwise the earlier file stays as it was and nothing is left beside it:
+// the print engine alone would truncate the file first and say nothing of a
+// write that failed.
+#include <QString>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+namespace platform {
+
+class PrintDocument {
+public:
+    // The printer's page set-up (page, orientation, margins, resolution) is
+    // taken as it is now.
+    explicit PrintDocument(QPrinter& printer);
+    // A document begun and not ended is dropped.
+    ~PrintDocument();
+    PrintDocument(const PrintDocument&) = delete;
+    PrintDocument& operator=(const PrintDocument&) = delete;
+
+    // What to paint on; its size and resolution are those of the printer.
+    QPagedPaintDevice& Device();
+    // Begins the document with `painter` on Device(). False when it cannot
+    // begin: the printer refuses, or the file cannot be written (its folder
+    // is missing or not writable, or the file may not be written).
+    bool Begin(QPainter& painter);
+    // Ends the document. With `whole` false (the pages are incomplete), a
+    // printer queue still gets the pages painted, and a file is dropped.
+    // True when the pages reached the printer or the file replaced the old
+    // one.
+    bool End(QPainter& painter, bool whole = true);
+
+private:
+    class StagedFile;
+
+    QPrinter& printer;
+    std::unique_ptr<StagedFile> file;       // only when printing to a file
+    std::unique_ptr<QPagedPaintDevice> pdf; // the PDF writer onto `file`
+};
+
+} // namespace platform
