@@ -110,4 +110,15 @@ bool PrintDocument::End(QPainter& painter, bool whole) {
     return false;
 }
 
+PrinterChoice::PrinterChoice() = default;
+
+PrinterChoice::~PrinterChoice() = default;
+
+QPrinter& PrinterChoice::Printer() {
+    // Like the main printer, in the printer's own device pixels.
+    if (!printer)
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
+}
+
 } // namespace platform

@@ -49,4 +49,20 @@ private:
     std::unique_ptr<QPagedPaintDevice> pdf; // the PDF writer onto `file`
 };
 
+// The printer a printer set-up keeps chosen from one print to the next, for a
+// window with a set-up of its own. It is made on first use: making a printer
+// asks the print system for its printers.
+class PrinterChoice {
+public:
+    PrinterChoice();
+    ~PrinterChoice();
+    PrinterChoice(const PrinterChoice&) = delete;
+    PrinterChoice& operator=(const PrinterChoice&) = delete;
+
+    QPrinter& Printer();
+
+private:
+    std::unique_ptr<QPrinter> printer;
+};
+
 } // namespace platform

@@ -10,6 +10,7 @@
 // without a window.
 #include "link/StatusSink.h"
 #include "platform/Dialogs.h"
+#include "platform/PrintDocument.h"
 #include "records/RecordLog.h"
 
 #include <QAbstractTableModel>
@@ -155,6 +156,10 @@ public:
     QAction* actLoadRec = nullptr;
     QAction* actSaveRec = nullptr;
     QAction* actOpenRecK740 = nullptr;
+
+    // The window's own printer set-up, which the chart prints use; the table
+    // print uses the main window's.
+    platform::PrinterChoice PrinterSetupDialog1;
 
     // The file dialogs of the record files and of the exports.
     platform::FileDialogOptions OpenDialogRec;

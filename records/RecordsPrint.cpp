@@ -21,11 +21,11 @@ void ShowPrintError() {
                                            Translate(QStringLiteral("Print error")));
 }
 
-// Prints `chart` on one page of the printer chosen in the set-up dialog, in
-// the orientation chosen there, filling the page as far as the chart's shape
-// allows. It is drawn as vector graphics at the printer's resolution.
-void PrintChart(QWidget* parent, RecordChart& chart) {
-    QPrinter& printer = platform::CurrentPrinter();
+// Prints `chart` on one page of the printer chosen in the set-up dialog of
+// `printer`, in the orientation chosen there, filling the page as far as the
+// chart's shape allows. It is drawn as vector graphics at the printer's
+// resolution.
+void PrintChart(QWidget* parent, QPrinter& printer, RecordChart& chart) {
     if (!platform::CurrentDialogs().PrinterSetup(parent, printer))
         return;
     platform::PrintDocument document(printer);
@@ -89,9 +89,9 @@ void TRecordsF::Printtableofrecords1Click() {
 }
 
 void TRecordsF::diaPrintPClick() {
-    PrintChart(this, *ChartP);
+    PrintChart(this, PrinterSetupDialog1.Printer(), *ChartP);
 }
 
 void TRecordsF::diaPrintFClick() {
-    PrintChart(this, *ChartF);
+    PrintChart(this, PrinterSetupDialog1.Printer(), *ChartF);
 }

@@ -34,6 +34,11 @@ void PrintCommandTest::SetPdfOutput(QPrinter& printer, const QString& path, bool
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+void PrintCommandTest::ExpectPdfSetUp(const QString& path, bool landscape) {
+    dialogs.ExpectPrinterSetup(
+        true, [path, landscape](QPrinter& printer) { SetPdfOutput(printer, path, landscape); });
+}
+
 QString PrintCommandTest::UsePdfPrinter(const QString& name, bool landscape) {
     const QString path = TempPath(name);
     SetPdfOutput(platform::CurrentPrinter(), path, landscape);

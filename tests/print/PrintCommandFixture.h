@@ -15,6 +15,9 @@ protected:
 
     // What the user chooses in a printer set-up: A4 PDF output to `path`.
     static void SetPdfOutput(QPrinter& printer, const QString& path, bool landscape = false);
+    // Expects a printer set-up in which the user chooses A4 PDF output to
+    // `path` and confirms.
+    void ExpectPdfSetUp(const QString& path, bool landscape = false);
     // The printer that the main window's set-up dialog leaves chosen: A4 PDF
     // output to `name` in the test's folder. Returns its path.
     QString UsePdfPrinter(const QString& name, bool landscape = false);

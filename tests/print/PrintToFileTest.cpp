@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QPushButton>
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "tests/print/PdfCheck.h"
 #include "tests/print/PrintCommandFixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -70,10 +71,9 @@ TEST_F(RecordsPrintTest, AChartPrintsOnOnePageInTheOrientationChosenAsVectors) {
     ShowRecord(20);
     for (const bool landscape : {true, false}) {
         SCOPED_TRACE(landscape);
-        const QString pdf = UsePdfPrinter(landscape ? QStringLiteral("flow-landscape.pdf")
-                                                    : QStringLiteral("flow-portrait.pdf"),
-                                          landscape);
-        dialogs.ExpectPrinterSetup(true);
+        const QString pdf = TempPath(landscape ? QStringLiteral("flow-landscape.pdf")
+                                               : QStringLiteral("flow-portrait.pdf"));
+        ExpectPdfSetUp(pdf, landscape);
         RecordsF->diaPrintF->click();
         const PdfInfo info = ReadPdfInfo(pdf);
         EXPECT_EQ(info.pages, 1);
@@ -94,12 +94,47 @@ TEST_F(RecordsPrintTest, AChartPrintsOnOnePageInTheOrientationChosenAsVectors) {
 
 TEST_F(RecordsPrintTest, AChartPrintThatFailsIsReported) {
     ShowRecord(5);
-    UsePdfPrinter(QStringLiteral("no such folder/chart.pdf"));
-    dialogs.ExpectPrinterSetup(true);
+    ExpectPdfSetUp(TempPath(QStringLiteral("no such folder/chart.pdf")));
     dialogs.ExpectShowMessage();
     RecordsF->diaPrintP->click();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(dialogs.Calls().back().text, QStringLiteral("Print error"));
+}
+
+// The chart prints have a printer set-up of their own: a file chosen for a
+// chart is not offered to the project or table print, which would overwrite
+// it, and the other way round.
+TEST_F(RecordsPrintTest, TheChartPrintsKeepAPrinterSetUpOfTheirOwn) {
+    ShowRecord(5);
+    const QString project = UsePdfPrinter(QStringLiteral("project.pdf"));
+    const QString chart = TempPath(QStringLiteral("flow-chart.pdf"));
+    ExpectPdfSetUp(chart);
+    RecordsF->diaPrintF->click();
+    QFile chartFile(chart);
+    ASSERT_TRUE(chartFile.open(QIODevice::ReadOnly));
+    const QByteArray chartBytes = chartFile.readAll();
+    chartFile.close();
+
+    dialogs.ExpectPrinterSetup(true);
+    ExpectPreview(true);
+    MainF->mPrint->trigger();
+    dialogs.ExpectPrinterSetup(true);
+    ExpectPreview(true);
+    RecordsF->diaPrint->click();
+    dialogs.ExpectPrinterSetup(false);
+    RecordsF->diaPrintP->click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+
+    QStringList offered;
+    for (const auto& call : dialogs.Calls())
+        if (call.kind == platform::ScriptedDialogs::Kind::PrinterSetup)
+            offered << call.printerFile;
+    ASSERT_EQ(offered.size(), 4);
+    EXPECT_NE(offered[0], project); // the chart's set-up, first shown
+    EXPECT_EQ(offered.mid(1).join(u'|'), QStringList({project, project, chart}).join(u'|'));
+    ASSERT_TRUE(chartFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(chartFile.readAll() == chartBytes) << "the chart's file was overwritten";
+    EXPECT_EQ(ReadPdfInfo(project).pages, 1);
 }
 
 } // namespace
