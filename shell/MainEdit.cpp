@@ -271,7 +271,8 @@ void TMainF::diaBrOkClick() {
     // Cancel then shows the branch as it was.
     BranchRecord checked = CurrentProject.branches[CurrentBranch];
     // Fields the user left as shown keep their stored values.
-    const FieldCheck check = CheckBranch(entry, checked, &BranchShown);
+    const FieldCheck check =
+        CheckBranch(entry, checked, BranchShownIndex == CurrentBranch ? &BranchShown : nullptr);
     // Once the valve is chosen, the hints show its range.
     if (check.Passed() || check.field > EditField::Type)
         UpdateHints();

@@ -194,6 +194,7 @@ void TMainF::ShowBranchPage(int branch) {
     ActivatePage(TabBranch);
     UpdatingControls = false;
     BranchShown = BranchPageEntry();
+    BranchShownIndex = branch;
 }
 
 void TMainF::CmVyberPol() {
