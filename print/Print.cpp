@@ -1,6 +1,7 @@
 #include "print/Print.h"
 
 #include "lang/Lang.h"
+#include "lang/LanguageDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Widgets.h"
 #include "print/PagePrinter.h"
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -213,11 +215,48 @@ QPoint CentredPosition(const QSize& screenSize, const QSize& windowSize) {
 }
 
 void TTiskF::CmCreate() {
+    CentreWithFrame(ExpectedWindowFrame(this));
+}
+
+void TTiskF::CentreWithFrame(QMargins frame) {
+    centredFrame = frame;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    move(area.topLeft() + CentredPosition(area.size(), frameGeometry().size()));
+    const QSize outer = size().grownBy(frame);
+    // A window's position is that of its frame.
+    move(area.topLeft() + CentredPosition(area.size(), outer));
+}
+
+void TTiskF::TakeRealFrame() {
+    // Before it is exposed, a window may not be framed yet and then reports
+    // no frame at all.
+    const QWindow* window = windowHandle();
+    if (window && window->isExposed() && window->frameMargins() != centredFrame)
+        CentreWithFrame(window->frameMargins());
+}
+
+void TTiskF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The native window exists from the first show on.
+    if (QWindow* window = windowHandle(); window && !watchingWindow) {
+        window->installEventFilter(this);
+        watchingWindow = true;
+    }
+    TakeRealFrame();
+}
+
+void TTiskF::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // Window managers move a window when they frame it.
+    TakeRealFrame();
+}
+
+bool TTiskF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        TakeRealFrame();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TTiskF::CmAkt() {

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QMargins>
 #include <QStringList>
 
 class QPushButton;
@@ -71,7 +72,10 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     LineMemo* R_Out = nullptr;
 
-    // Centres the window on the primary screen.
+    // Centres the window, its frame included, on the primary screen. The
+    // window manager tells the frame only once it has framed the shown
+    // window: until then the frame it can expect is taken, and when the real
+    // one differs the window is centred again.
     void CmCreate();
     // Runs at every activation: translates the window.
     void CmAkt();
@@ -79,6 +83,18 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CentreWithFrame(QMargins frame);
+    // Centres again when the window is framed and its frame is not the one
+    // it was centred with.
+    void TakeRealFrame();
+
+    QMargins centredFrame;
+    bool watchingWindow = false;
 };
 
 // The program's one instance, created at start-up.

@@ -3,10 +3,13 @@
 #include "print/Print.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -59,6 +62,28 @@ TEST(PreviewPlaceTest, CentredWithHalvingsTruncatedTowardZero) {
          {Case{{1024, 768}, {577, 633}, {223, 67}}, Case{{1025, 769}, {577, 634}, {224, 67}},
           Case{{800, 600}, {803, 600}, {-1, 0}}, Case{{800, 600}, {805, 607}, {-2, -3}}})
         EXPECT_EQ(CentredPosition(c.screen, c.window), c.expected);
+}
+
+// The frame of a real window manager is known only once it has framed the
+// shown window. The test preview_under_window_manager runs this case on an X
+// display of its own with openbox.
+TEST_F(PreviewTest, UnderAWindowManagerTheFramedWindowIsCentred) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display with a window manager";
+    bool checked = false;
+    dialogs.ExpectShowModal(QStringLiteral("TiskF"), [&](QDialog& window) {
+        ASSERT_TRUE(WaitUntil([&] { return Framed(window); })) << "no window manager";
+        SettleWindows();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect outer = window.frameGeometry();
+        EXPECT_EQ(window.size(), QSize(577, 633));
+        EXPECT_EQ(outer.size(), window.size().grownBy(window.windowHandle()->frameMargins()));
+        EXPECT_EQ(outer.topLeft(), screen.topLeft() + CentredPosition(screen.size(), outer.size()));
+        checked = true;
+        static_cast<TTiskF&>(window).Cancel->click();
+    });
+    EXPECT_EQ(platform::CurrentDialogs().ShowModal(*TiskF), QDialog::Rejected);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(PreviewTest, MemoShowsItsLinesWithTheCaretWhereAddingLeftIt) {

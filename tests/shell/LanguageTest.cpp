@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QTabWidget>
 #include <QWindow>
 
-#include <functional>
 #include <ostream>
 
 // Sizes in test failures as width x height.
@@ -113,24 +111,6 @@ QString ReadUtf16(const QString& path) {
     const QByteArray bytes = file.readAll();
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                               bytes.size() / 2);
-}
-
-// Processes events until `done` holds, for at most five seconds.
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// A window's frame is known once the window manager has framed it.
-bool Framed(const QWidget& widget) {
-    const QWindow* window = widget.windowHandle();
-    return window && window->isExposed() && !window->frameMargins().isNull();
 }
 
 // The size of a window as the X server has it, from xdotool; empty when it
@@ -356,11 +336,7 @@ TEST_F(LanguageTest, UnderAWindowManagerTheOuterSizeHoldsTheFrame) {
     bool checked = false;
     dialogs.ExpectShowModal(QStringLiteral("LanguageDialog"), [&](QDialog& dialog) {
         ASSERT_TRUE(WaitUntil([&] { return Framed(dialog); }));
-        // Let the window manager carry out the last resize and move.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        SettleWindows();
 
         const QSize outer(200, 130);
         const QMargins frame = dialog.windowHandle()->frameMargins();

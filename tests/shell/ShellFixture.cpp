@@ -9,8 +9,11 @@
 #include "platform/Paths.h"
 #include "shell/Main.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -21,6 +24,29 @@ void RecordExit(int exitCode) {
 }
 
 } // namespace
+
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool Framed(const QWidget& widget) {
+    const QWindow* window = widget.windowHandle();
+    return window && window->isExposed() && !window->frameMargins().isNull();
+}
+
+void SettleWindows() {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 void ResetShellState() {
     CurrentProject = ProjectImage{};

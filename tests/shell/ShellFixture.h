@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -28,6 +29,14 @@ void ResetShellState();
 
 // The widget that Tab moves to from `widget`.
 QWidget* NextTabStop(const QWidget* widget);
+
+// Processes events until `done` holds, for at most five seconds.
+bool WaitUntil(const std::function<bool()>& done);
+// A window's frame is known once the window manager has framed it.
+bool Framed(const QWidget& widget);
+// Processes events for a while, so that a window manager carries out its
+// last resize and move of a window it framed.
+void SettleWindows();
 
 class ShellTest : public ::testing::Test {
 public:
