@@ -3,7 +3,8 @@
 // and walked, beside the simulator answering the same requests alone;
 // showing a 50000-sample record file beside reading the file alone; and the
 // first paint of each chart page at the window's size beside the same page
-// with no points.
+// with no points; and a 2-sample record shown after a 50000-sample one beside
+// the same record shown after another 2-sample one.
 #include "drivers/sim/k740sim.h"
 #include "link/Connection.h"
 #include "link/StatusSink.h"
@@ -254,6 +255,61 @@ void BM_Reference_FirstPaint_EmptyChart(benchmark::State& state) {
     ChartPaint(state, false, true);
 }
 BENCHMARK(BM_Reference_FirstPaint_EmptyChart)->Unit(benchmark::kMillisecond);
+
+// Samples in RecordData for a record of `count` rows, from one
+// 50000-sample table filled once. The `small` record holds pressures and
+// flows of a few units, the others about a thousand times more, so the
+// charts' left axes change their range and the width of their labels (which
+// makes a chart lay out its axes again at once).
+void UseSamples(int32_t count, bool small) {
+    static const bool filled = [] {
+        for (int i = 0; i < RecordFileSampleLimit; ++i)
+            RecordData.SampleTable[i] = {
+                0, QStringLiteral("03.04.2024"),
+                QString::asprintf("%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60),
+                QString::asprintf("%f", 1000000.0 + i % 97),
+                QString::asprintf("%f", 2500.0 + i % 13)};
+        return true;
+    }();
+    (void)filled;
+    for (int i = 0; i < 2; ++i) {
+        RecordData.SampleTable[i].pressure = QString::asprintf("%f", small ? 5.0 + i : 1000000.0);
+        RecordData.SampleTable[i].flow = QString::asprintf("%f", small ? 1.0 + i : 2500.0);
+    }
+    RecordData.SampleCount = count;
+    RecordData.SelectedRecord = 0;
+}
+
+// Shows a record of `before` samples (not timed), then a record of 2 other
+// samples until the window has handled what the showing left for it to do.
+// The table page is shown, as when the window opens.
+void ShowShortAfter(benchmark::State& state, int32_t before) {
+    TRecordsF& window = Window();
+    window.PageControl1->setCurrentWidget(window.TabTable);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        UseSamples(before, false);
+        window.ShowRecord();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        UseSamples(2, true);
+        window.ShowRecord();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = window.ShownRows;
+}
+
+void BM_ShowShortRecord_After50000Samples(benchmark::State& state) {
+    ShowShortAfter(state, 50000);
+}
+BENCHMARK(BM_ShowShortRecord_After50000Samples)->Unit(benchmark::kMillisecond);
+
+// The reference: the same record shown after another record of 2 samples.
+void BM_Reference_ShowShortRecord_After2Samples(benchmark::State& state) {
+    ShowShortAfter(state, 2);
+}
+BENCHMARK(BM_Reference_ShowShortRecord_After2Samples)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

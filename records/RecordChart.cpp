@@ -144,26 +144,36 @@ void RecordChart::SetPoints(QList<QPointF> all) {
 
 void RecordChart::SetRanges(double xMin, double xMax, double yMin, double yMax) {
     holdUpdates = true;
-    // The tick step must suit the new range before the axis lays out its
-    // ticks, or a step of 1 would make one tick per row.
     shownSpan = xMax - xMin;
-    axisX->setTickInterval(BottomTickStep(shownSpan));
-    axisY->setRange(yMin, yMax);
-    axisX->setRange(xMin, xMax);
+    ChangeBottomRange(shownSpan, [&] {
+        axisY->setRange(yMin, yMax);
+        axisX->setRange(xMin, xMax);
+    });
     holdUpdates = false;
     UpdateSeries();
 }
 
 void RecordChart::ZoomPercent(double percent) {
-    axisX->setTickInterval(BottomTickStep((axisX->max() - axisX->min()) * 100.0 / percent));
-    chart()->zoom(percent / 100.0);
+    const double span = (axisX->max() - axisX->min()) * 100.0 / percent;
+    ChangeBottomRange(span, [&] { chart()->zoom(percent / 100.0); });
 }
 
 void RecordChart::UndoZoom() {
     if (!chart()->isZoomed())
         return;
-    axisX->setTickInterval(BottomTickStep(shownSpan));
-    chart()->zoomReset();
+    ChangeBottomRange(shownSpan, [&] { chart()->zoomReset(); });
+}
+
+void RecordChart::ChangeBottomRange(double newSpan, const std::function<void()>& change) {
+    // The axis lays out its ticks at once whenever its range or its tick step
+    // changes, so the range and the step never meet in a state that has more
+    // ticks than the old or the new one: the larger of the two steps holds
+    // while the range changes, and the new step comes last. A small step over
+    // the old, long range would make one tick (and one label) per row.
+    const double step = BottomTickStep(newSpan);
+    axisX->setTickInterval(std::max(axisX->tickInterval(), step));
+    change();
+    axisX->setTickInterval(step);
 }
 
 void RecordChart::resizeEvent(QResizeEvent* event) {

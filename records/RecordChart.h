@@ -13,6 +13,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 class QLineSeries;
 class QValueAxis;
 
@@ -53,6 +55,9 @@ protected:
 private:
     // Hands the series the points to draw for the range shown.
     void UpdateSeries();
+    // Runs `change`, which sets the bottom axis to a range `newSpan` wide,
+    // and gives the axis the tick step of that range.
+    void ChangeBottomRange(double newSpan, const std::function<void()>& change);
 
     QLineSeries* series = nullptr;
     QValueAxis* axisX = nullptr;

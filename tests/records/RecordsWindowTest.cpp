@@ -23,6 +23,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <functional>
 
 using platform::DialogAnswer;
 
@@ -393,6 +394,88 @@ TEST_F(RecordsShowTest, ZoomInThenOutReturnsAndZoom100Resets) {
     RecordsF->diaZoom100P->click();
     EXPECT_DOUBLE_EQ(chart->BottomAxis()->min(), xMin);
     EXPECT_DOUBLE_EQ(chart->BottomAxis()->max(), xMax);
+    RecordsF->hide();
+}
+
+// The most ticks the bottom axis of a chart was asked to lay out: the axis
+// lays out its ticks at once on every change of its range or its tick step, so
+// a small step over a long range, even for a moment, makes one tick per row.
+class BottomTickWatch {
+public:
+    explicit BottomTickWatch(RecordChart* chart) {
+        QValueAxis* axis = chart->BottomAxis();
+        const auto note = [this, axis] {
+            most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
+        };
+        QObject::connect(axis, &QValueAxis::rangeChanged, &context, note);
+        QObject::connect(axis, &QValueAxis::tickIntervalChanged, &context, note);
+    }
+    double most = 0.0;
+
+private:
+    QObject context; // ends the connections with the watch
+};
+
+TEST_F(RecordsShowTest, BottomAxisNeverLaysOutATickPerRow) {
+    const auto rows = [](int count) {
+        std::vector<std::pair<QString, QString>> values(count, {"1000.0", "50.0"});
+        ShowSamples(values);
+    };
+    // Clicks a button of both charts `times` times.
+    const auto both = [](void (TRecordsF::*pressure)(), void (TRecordsF::*flow)(), int times) {
+        for (int i = 0; i < times; ++i) {
+            (RecordsF->*pressure)();
+            (RecordsF->*flow)();
+        }
+    };
+    const auto zoomIn = [&](int times) {
+        both(&TRecordsF::diaZoomInPClick, &TRecordsF::diaZoomInFClick, times);
+    };
+    const auto zoomOut = [&](int times) {
+        both(&TRecordsF::diaZoomOutPClick, &TRecordsF::diaZoomOutFClick, times);
+    };
+    const auto zoom100 = [&] {
+        both(&TRecordsF::diaZoom100PClick, &TRecordsF::diaZoom100FClick, 1);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before, change;
+    } cases[] = {
+        {"a short record after a long one", [&] { rows(2000); }, [&] { rows(2); }},
+        {"a long record after a short one", [&] { rows(2); }, [&] { rows(2000); }},
+        {"zoom out thirty times", [&] { rows(100); }, [&] { zoomOut(30); }},
+        {"zoom 100% after zooming out",
+         [&] {
+             rows(100);
+             zoomOut(30);
+         },
+         zoom100},
+        {"zoom in thirty times, then 100%", [&] { rows(2000); },
+         [&] {
+             zoomIn(30);
+             zoom100();
+         }},
+        {"a short record after zooming out",
+         [&] {
+             rows(2000);
+             zoomOut(10);
+         },
+         [&] { rows(2); }},
+    };
+    RecordsF->resize(869, 640);
+    RecordsF->show();
+    for (const auto& c : cases) {
+        c.before();
+        BottomTickWatch pressure(RecordsF->ChartP), flow(RecordsF->ChartF);
+        c.change();
+        // The step gives at most ten ticks over the range shown.
+        EXPECT_LE(pressure.most, 10.0) << c.name;
+        EXPECT_LE(flow.most, 10.0) << c.name;
+    }
+    // And the short record ends with its own range and a step of one row.
+    rows(2);
+    EXPECT_DOUBLE_EQ(RecordsF->ChartF->BottomAxis()->max(), 1.5);
+    EXPECT_DOUBLE_EQ(RecordsF->ChartF->BottomAxis()->tickInterval(), 1.0);
     RecordsF->hide();
 }
 
