@@ -226,8 +226,9 @@ TEST_F(UnitsTest, NonZeroValuesShowTwoSignificantDigitsInEveryUnit) {
         EXPECT_NEAR(readBack, value, std::fabs(value) * 0.05);
         EXPECT_GE(SignificantDigitsOf(text), 2);
         const QString before = UnitDecimalsText(shown, decimals);
-        if (SignificantDigitsOf(before) >= 2)
+        if (SignificantDigitsOf(before) >= 2) {
             EXPECT_EQ(text, before);
+        }
     };
     for (int unit = 0; unit <= FlowUnitCount; ++unit) {
         for (const double flow : flows) {
