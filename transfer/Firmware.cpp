@@ -6,8 +6,8 @@
 #include "link/Fix64usb.h"
 #include "link/StatusSink.h"
 
-uint8_t ReadFirmwareNumber(TFix64& device, StatusSink& status) {
-    uint8_t number = 0;
+std::optional<uint8_t> ReadFirmwareNumber(TFix64& device, StatusSink& status) {
+    std::optional<uint8_t> number;
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         status.SetStatus(QString());
         status.SetStatus(TranslateEllipsis(QStringLiteral("Read firmware number")));
@@ -20,13 +20,13 @@ uint8_t ReadFirmwareNumber(TFix64& device, StatusSink& status) {
 
 void CheckFirmware(TFix64& device, StatusSink& status, int32_t& lastFirmware,
                    const ValveRead& readValves) {
-    const uint8_t number = ReadFirmwareNumber(device, status);
-    // 0 is also what a failed read gives: it says nothing about the
-    // instrument, so it neither starts a read nor replaces the number.
-    if (number == 0 || number == lastFirmware)
+    const std::optional<uint8_t> number = ReadFirmwareNumber(device, status);
+    // A failed read says nothing about the instrument, so it neither starts a
+    // valve read nor replaces the number.
+    if (!number || *number == lastFirmware)
         return;
     if (readValves && readValves())
-        lastFirmware = number;
+        lastFirmware = *number;
 }
 
 void TestUsb(TFix64& device, StatusSink& status) {

@@ -43,7 +43,7 @@ void ExpectClosedOnce() {
 TEST_F(FirmwareTest, ReadsTheNumberWithOneSingleByteRead) {
     PutFirmware(23);
 
-    EXPECT_EQ(ReadFirmwareNumber(device, status), 23);
+    EXPECT_EQ(ReadFirmwareNumber(device, status), std::optional<uint8_t>(23));
 
     EXPECT_EQ(status.texts, QStringList({QString(), QStringLiteral("Read firmware number...")}));
     const auto requests = sim::Requests();
@@ -55,7 +55,12 @@ TEST_F(FirmwareTest, ReadsTheNumberWithOneSingleByteRead) {
     ExpectClosedOnce();
 }
 
-TEST_F(FirmwareTest, FailedReadGivesZeroAndTheDeviceError) {
+TEST_F(FirmwareTest, NumberZeroIsReadAsANumber) {
+    PutFirmware(0);
+    EXPECT_EQ(ReadFirmwareNumber(device, status), std::optional<uint8_t>(0));
+}
+
+TEST_F(FirmwareTest, FailedReadGivesNoNumberAndTheDeviceError) {
     struct Case {
         const char* what;
         uint32_t devices;
@@ -75,7 +80,7 @@ TEST_F(FirmwareTest, FailedReadGivesZeroAndTheDeviceError) {
         k740sim_set_fault(c.fault, 0);
         status.texts.clear();
 
-        EXPECT_EQ(ReadFirmwareNumber(device, status), 0);
+        EXPECT_EQ(ReadFirmwareNumber(device, status), std::nullopt);
         EXPECT_EQ(status.StatusText(), QString::fromLatin1(c.text));
         ExpectClosedOnce();
     }
@@ -97,7 +102,8 @@ TEST_F(FirmwareTest, CheckStoresTheNumberOnlyWhenTheValveReadSucceeded) {
         {"new number, read failed", 12, 17, 1, false, 1, 12},
         {"first check, read failed", 0, 17, 1, false, 1, 0},
         {"firmware read failed", 12, 17, 0, true, 0, 12},
-        {"instrument reports 0", 12, 0, 1, true, 0, 12},
+        {"instrument reports 0, read done", 12, 0, 1, true, 1, 0},
+        {"instrument reports 0, read failed", 12, 0, 1, false, 1, 12},
         {"no number yet, instrument 0", 0, 0, 1, true, 0, 0},
     };
     for (const Case& c : cases) {
