@@ -11,6 +11,7 @@
 #include "platform/WholeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -179,7 +180,7 @@ bool LoadValveDatabase() {
     return ReadFileInto(ValvesFilePath(), Valves, sizeof Valves);
 }
 
-bool SaveValveDatabase() {
+bool SaveValveDatabase(QString* reason) {
     // Both files are written in full beside their targets before either is
     // put in place, so a file that cannot be written leaves the earlier pair
     // as it was rather than a new manufacturer table beside old valves.
@@ -190,27 +191,45 @@ bool SaveValveDatabase() {
                               Bytes(ManufacturerNames, sizeof ManufacturerNames)}) &&
         Stage(valves, {Bytes(Valves, sizeof Valves)});
     // The writers drop their temporary files when they go out of scope.
-    return staged && valves.Commit() && manufacturers.Commit();
+    if (staged && valves.Commit() && manufacturers.Commit())
+        return true;
+    if (reason) {
+        *reason = manufacturers.ErrorString();
+        if (reason->isEmpty())
+            *reason = valves.ErrorString();
+    }
+    return false;
 }
 
-bool ReadValveDatabase(TFix64& device, StatusSink& status,
-                       const std::function<void()>& manufacturersChanged) {
-    bool saved = false;
-    const bool read =
-        RunSingleInstrumentConnection(device, status, [&](TFix64& connected, uint32_t) {
-            auto db = std::make_unique<DatabaseImage>();
-            db->manufacturers = Manufacturers;
-            std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
-            std::memcpy(db->valves, Valves, sizeof Valves);
-            ReadFromInstrument(connected, status, *db);
-            Manufacturers = db->manufacturers;
-            std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
-            std::memcpy(Valves, db->valves, sizeof Valves);
-            saved = SaveValveDatabase();
-            if (manufacturersChanged)
-                manufacturersChanged();
-        });
-    return read && saved;
+ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
+                                  const std::function<void()>& manufacturersChanged) {
+    ValveReadResult result;
+    result.taken = RunSingleInstrumentConnection(device, status, [&](TFix64& connected, uint32_t) {
+        auto db = std::make_unique<DatabaseImage>();
+        db->manufacturers = Manufacturers;
+        std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
+        std::memcpy(db->valves, Valves, sizeof Valves);
+        ReadFromInstrument(connected, status, *db);
+        Manufacturers = db->manufacturers;
+        std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
+        std::memcpy(Valves, db->valves, sizeof Valves);
+        result.saved = SaveValveDatabase(&result.saveError);
+        if (manufacturersChanged)
+            manufacturersChanged();
+    });
+    if (!result.taken) {
+        result.saved = false;
+        result.saveError.clear();
+    }
+    return result;
+}
+
+QString ValveCopyNotSavedText(const QString& reason) {
+    const QString folder = QFileInfo(ManufacturersFilePath()).absolutePath();
+    return TranslateFormat(
+               QStringLiteral("The copy of the valve database could not be saved in the folder %s"),
+               folder) +
+           QStringLiteral(":\n") + reason;
 }
 
 bool ValveHasPresetting() {

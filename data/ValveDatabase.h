@@ -92,8 +92,21 @@ bool LoadValveDatabase();
 
 // Writes both files from the tables. Each is written to a temporary file
 // first; the two are put in place only when both were written, so a failure
-// leaves the earlier pair of files untouched. True when both were written.
-bool SaveValveDatabase();
+// leaves the earlier pair of files untouched. True when both were written;
+// otherwise `reason`, when given, gets the system's reason.
+bool SaveValveDatabase(QString* reason = nullptr);
+
+// What a read of the database from the instrument came to.
+struct ValveReadResult {
+    // The whole database arrived and the tables hold it now.
+    bool taken = false;
+    // Both files were written from it.
+    bool saved = false;
+    // The system's reason when such a read could not be written to the files.
+    QString saveError;
+
+    explicit operator bool() const { return taken; }
+};
 
 // Reads the database from the instrument over one connection, showing its
 // progress on `status`, then writes both files and calls
@@ -101,11 +114,15 @@ bool SaveValveDatabase();
 // Nothing is read and nothing is shown unless exactly one instrument is
 // counted. A protocol failure shows "Device is not responding!" and leaves
 // the tables and the files as they were: the tables take over the new
-// database only once all of it has been read. A missing driver
-// library throws Fix64Error. True when the database was read and both files
-// were written.
-bool ReadValveDatabase(TFix64& device, StatusSink& status,
-                       const std::function<void()>& manufacturersChanged);
+// database only once all of it has been read. Files that cannot be written
+// do not undo the read: the tables keep it, and the result says why the
+// files were not written. A missing driver library throws Fix64Error.
+ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
+                                  const std::function<void()>& manufacturersChanged);
+
+// The message that the copy of the valve database could not be saved: the
+// folder of its files and `reason`.
+QString ValveCopyNotSavedText(const QString& reason);
 
 // Whether the current valve's kind has a presetting: kinds 0, 1, 4, 5, 6, 8,
 // 10, 11, 12, 13, 15 and 16. False for an index outside the table.

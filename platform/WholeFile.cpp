@@ -1,5 +1,8 @@
 #include "platform/WholeFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,20 +32,39 @@ WholeFileWriter::~WholeFileWriter() {
 bool WholeFileWriter::Open(const QString& fileName) {
     Cancel();
     failed = false;
+    error.clear();
     file.setFileName(fileName);
-    if (MarkedReadOnly(fileName))
+    if (MarkedReadOnly(fileName)) {
+        error = QString::fromLocal8Bit(std::strerror(EACCES));
         return false;
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || Fail();
+}
+
+// Keeps the reason before a cancel replaces it by its own; always false.
+bool WholeFileWriter::Fail() {
+    if (error.isEmpty())
+        error = file.errorString();
+    return false;
 }
 
 bool WholeFileWriter::Write(QByteArrayView bytes) {
     if (failed || !file.isOpen())
         return false;
     // Unbuffered: write() hands the bytes to the system at once, so its count
-    // tells whether they all reached the file.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        failed = true;
-    return !failed;
+    // tells whether they all reached the file. A short count is followed by a
+    // write of the rest, which either goes on or fails with the system's
+    // reason (a full disk, a size limit).
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.data() + written, bytes.size() - written);
+        if (count <= 0) {
+            failed = true;
+            return Fail();
+        }
+        written += count;
+    }
+    return true;
 }
 
 bool WholeFileWriter::Commit() {
@@ -53,7 +75,7 @@ bool WholeFileWriter::Commit() {
         return false;
     }
     // Syncs, closes and renames; on failure it removes the temporary file.
-    return file.commit();
+    return file.commit() || Fail();
 }
 
 void WholeFileWriter::Cancel() {

@@ -42,9 +42,16 @@ public:
     // Drops the temporary file; the target is left as it was.
     void Cancel();
 
+    // The system's reason for the first failure of Open, Write or Commit;
+    // empty while nothing failed.
+    QString ErrorString() const { return error; }
+
 private:
+    bool Fail();
+
     QSaveFile file;
     bool failed = false;
+    QString error;
 };
 
 // Writes `bytes` as the whole new content of `fileName`; false, with the old

@@ -131,9 +131,17 @@ void TMainF::mSynchronizationofvalvesClick() {
 }
 
 void TMainF::actReadValvesExecute() {
+    valveReadSucceeded = false;
     if (!Fix64Device)
         return; // before the start-up sequence made the device object
-    valveReadSucceeded = ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+    const ValveReadResult read =
+        ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+    // The tables hold the instrument's database even when its files could
+    // not be written; the user learns why the copy was not kept.
+    valveReadSucceeded = read.taken;
+    if (read.taken && !read.saved)
+        ShowBox(ValveCopyNotSavedText(read.saveError),
+                TranslateCStr(QStringLiteral("Valve database")));
 }
 
 bool TMainF::FillManufacturers() {

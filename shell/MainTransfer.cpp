@@ -24,8 +24,12 @@ void TMainF::Button1Click() {
 }
 
 void TMainF::CheckDeviceFirmware() {
+    // The number counts as seen once the tables hold the new database, also
+    // when its files could not be written: otherwise every instrument command
+    // would read the whole database again.
     CheckFirmware(*Fix64Device, *this, LastFirmware, [this] {
-        return ReadValveDatabase(*Fix64Device, *this, [this] { FillManufacturers(); });
+        actReadValvesExecute();
+        return valveReadSucceeded;
     });
 }
 

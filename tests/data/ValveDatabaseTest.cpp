@@ -140,7 +140,7 @@ protected:
     }
 
     // Runs the read; the manufacturer list is refilled when it says so.
-    bool Read() {
+    ValveReadResult Read() {
         return ReadValveDatabase(device, status, [this] {
             ++refills;
             FillManufacturerNames(manufacturerList);
@@ -339,14 +339,20 @@ TEST_F(ValveDatabaseTest, FileThatCannotBeWrittenKeepsTheEarlierPair) {
     status.texts.clear();
     refills = 0;
 
-    bool read = true;
+    ValveReadResult read;
     {
         // manufacturers.bin fits, valves.bin does not.
         FileSizeLimit limit(100000);
         read = Read();
     }
 
-    EXPECT_FALSE(read);
+    // The read itself succeeded; only its copy on disk is missing, and why.
+    EXPECT_TRUE(read.taken);
+    EXPECT_FALSE(read.saved);
+    EXPECT_EQ(read.saveError, QStringLiteral("File too large"));
+    const QString message = ValveCopyNotSavedText(read.saveError);
+    EXPECT_TRUE(message.contains(userData.path() + "/K740 User Software")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("File too large"))) << message.toStdString();
     EXPECT_EQ(FileBytes(ManufacturersFilePath()), oldManufacturers);
     EXPECT_EQ(FileBytes(ValvesFilePath()), oldValves);
     EXPECT_EQ(QDir(userData.path() + "/K740 User Software").entryList(QDir::Files),
@@ -368,7 +374,10 @@ TEST_F(ValveDatabaseTest, SaveOnAFullDiskKeepsTheEarlierPair) {
     PutInInstrument(SmallDatabase());
     // Room for a new manufacturers.bin, not for a new valves.bin.
     disk.Fill(8192);
-    EXPECT_FALSE(Read());
+    const ValveReadResult read = Read();
+    EXPECT_TRUE(read.taken);
+    EXPECT_FALSE(read.saved);
+    EXPECT_FALSE(read.saveError.isEmpty());
     EXPECT_EQ(FileBytes(ManufacturersFilePath()), oldManufacturers);
     EXPECT_EQ(FileBytes(ValvesFilePath()), oldValves);
     qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));

@@ -129,7 +129,7 @@ TEST_F(FirmwareTest, RefusedValveReadWithTwoInstrumentsIsTriedAgainNextTime) {
     // The valve read does nothing unless exactly one instrument is counted:
     // the number must not be taken as seen then.
     int32_t last = 5;
-    const auto readValves = [&] { return ReadValveDatabase(device, status, nullptr); };
+    const auto readValves = [&] { return ReadValveDatabase(device, status, nullptr).taken; };
     k740sim_set_devices(2);
     CheckFirmware(device, status, last, readValves);
     EXPECT_EQ(last, 5);

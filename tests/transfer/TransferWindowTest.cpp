@@ -4,9 +4,12 @@
 // write.
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ValveDatabase.h"
 #include "shell/Main.h"
 #include "tests/shell/EditorFixture.h"
+#include "tests/support/TestSupport.h"
 #include "tests/transfer/SimInstrument.h"
+#include "transfer/ProjectTransfer.h"
 #include "transfer/Projectopen.h"
 #include "transfer/Projectwrite.h"
 #include "transfer/SelectionList.h"
@@ -199,6 +202,29 @@ TEST_F(TransferWindowTest, OpenRunsTheFirmwareCheckAndReadsTheValvesForANewNumbe
     EXPECT_EQ(window->LastFirmware, 17);
     EXPECT_TRUE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
     EXPECT_EQ(statusTexts.last(), QStringLiteral("The project was successfully read"));
+}
+
+TEST_F(TransferWindowTest, ValveFilesThatCannotBeWrittenAreReportedOnceAndNotReadAgain) {
+    window->LastFirmware = 12;
+    {
+        // valves.bin cannot be written; manufacturers.bin could be.
+        FileSizeLimit limit(100000);
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              ValveCopyNotSavedText(QStringLiteral("File too large")),
+                              QStringLiteral("Valve database"));
+        ExpectOpenChoosing(0);
+        window->actReadProject->trigger();
+        ASSERT_EQ(dialogs.Pending(), 0);
+        // The tables hold the new database: its number is seen.
+        EXPECT_EQ(window->LastFirmware, 17);
+
+        statusTexts.clear();
+        ExpectOpenChoosing(1);
+        window->actReadProject->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+    }
+    EXPECT_FALSE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
+    EXPECT_EQ(window->DeviceSlot, 1);
 }
 
 TEST_F(TransferWindowTest, AValveReadKeepsTheValveOfTheBranchOnThePage) {
