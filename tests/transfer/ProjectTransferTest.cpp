@@ -193,6 +193,10 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
     k740sim_reset();
     sim::SetProjectCount(4);
     status.texts.clear();
+    // Everything of the instrument's slots but slot 1, as it was before.
+    const QByteArray beforeSlot1 = sim::Eeprom(ProjectSlot(0), ProjectSlot(1) - ProjectSlot(0));
+    const QByteArray afterSlot1 =
+        sim::Eeprom(ProjectSlot(2), ProjectSlot(MaxProjects) - ProjectSlot(2));
 
     EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 1));
 
@@ -212,7 +216,8 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
     EXPECT_EQ(writes[writes.size() - 2].address, 0x100u);
     EXPECT_EQ(writes.back().address, 0x100u + 52);
     // The other slots are untouched.
-    EXPECT_EQ(Slot(2, 1).left(16), sim::Eeprom(ProjectSlot(2), 16));
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(0), ProjectSlot(1) - ProjectSlot(0)), beforeSlot1);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(2), ProjectSlot(MaxProjects) - ProjectSlot(2)), afterSlot1);
     ExpectClosedOnce();
 }
 
