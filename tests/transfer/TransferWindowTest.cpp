@@ -293,8 +293,9 @@ TEST_F(TransferWindowTest, OpenEdgeCasesOfTheInstrumentsList) {
                   sim::Bytes(stored.branches, c.branchesOpened * 78));
         EXPECT_EQ(window->windowTitle(),
                   QStringLiteral("K740 User Software - K740: Sixteen chars ok"));
-        // Every branch is in the tree under the project node.
-        EXPECT_GE(window->PrjTree->topLevelItem(0)->childCount(), c.branchesOpened);
+        // Under the project node: the name, the last change, then every
+        // branch.
+        EXPECT_EQ(window->PrjTree->topLevelItem(0)->childCount(), 2 + c.branchesOpened);
     }
 }
 
