@@ -133,13 +133,13 @@ void ParseRecordLog(const uint8_t* log, std::size_t size, int32_t length, Record
             std::memcpy(&LastHeaderBlock, log + position, sizeof(RecordHeaderBlock));
             dates.key = ~0u;
             DecodeHeader(LastHeaderBlock, tables.CurrentRecord);
-            if (tables.RecordCount < RecordTableCapacity)
+            if (tables.RecordCount < static_cast<int32_t>(tables.RecordTable.size()))
                 tables.RecordTable[tables.RecordCount++] = tables.CurrentRecord;
             position += sizeof(RecordHeaderBlock);
         } else if (tag == SampleTag) {
             if (position + sizeof(SampleBlock) > size)
                 break;
-            if (tables.SampleCount < SampleTableCapacity) {
+            if (tables.SampleCount < static_cast<int32_t>(tables.SampleTable.size())) {
                 SampleBlock block;
                 std::memcpy(&block, log + position, sizeof block);
                 TZaznamData& entry = tables.SampleTable[tables.SampleCount++];

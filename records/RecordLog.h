@@ -127,7 +127,8 @@ extern RecordHeaderBlock LastHeaderBlock;
 // runs past `length` (from the bytes beyond it); the walk then ends. Sets both
 // counts from 0, refills the tables from index 0 and leaves the last header in
 // CurrentRecord. `length` is taken as at most RecordLogMaxLength; no block is
-// read beyond `size` and no entry is written beyond a table's capacity.
+// read beyond `size`, and entries that do not fit in a table (its size) are
+// dropped.
 void ParseRecordLog(const uint8_t* log, std::size_t size, int32_t length, RecordTables& tables);
 
 // The display text of a header's presetting: "" for -1000, the translated

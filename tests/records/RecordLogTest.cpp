@@ -202,7 +202,7 @@ TEST_F(RecordLogTest, BytesBetweenBlocksAreSkippedOneByOne) {
     EXPECT_EQ(RecordData.SampleTable[0].time, "11:12:13");
 }
 
-TEST_F(RecordLogTest, WalkRestartsTheCountsAndKeepsEntriesWithinCapacity) {
+TEST_F(RecordLogTest, WalkRestartsTheCountsAndStaysWithinTheLargestLength) {
     Parse(LogBytes().Header().Sample().Sample());
     Parse(LogBytes().Sample());
     EXPECT_EQ(RecordData.RecordCount, 0);
@@ -213,12 +213,34 @@ TEST_F(RecordLogTest, WalkRestartsTheCountsAndKeepsEntriesWithinCapacity) {
     RecordTables tables;
     ParseRecordLog(all.data(), all.size(), 1 << 30, tables);
     EXPECT_EQ(tables.SampleCount, (RecordLogMaxLength + 13) / 14);
-    EXPECT_LE(tables.SampleCount, SampleTableCapacity);
 
     // A block is never read beyond the end of the bytes given.
     std::vector<uint8_t> shortLog = {0x00, RecordHeaderTag, 0x00};
     ParseRecordLog(shortLog.data(), shortLog.size(), 3, tables);
     EXPECT_EQ(tables.RecordCount, 0);
+}
+
+TEST_F(RecordLogTest, EntriesBeyondTheEndOfTheTablesAreDropped) {
+    // No log the instrument can hold fills the program's tables, so tables of
+    // two headers and three samples stand in for full ones.
+    LogBytes log;
+    for (const char* description : {"A", "B", "C"}) {
+        HeaderFields h;
+        h.description = description;
+        log.Header(h).Sample().Sample();
+    }
+    RecordTables tables;
+    tables.RecordTable.resize(2);
+    tables.SampleTable.resize(3);
+
+    ParseRecordLog(log.bytes.data(), log.size(), static_cast<int32_t>(log.size()), tables);
+
+    EXPECT_EQ(tables.RecordCount, 2);
+    EXPECT_EQ(tables.SampleCount, 3);
+    EXPECT_EQ(tables.RecordTable[1].description, "B");
+    EXPECT_EQ(tables.SampleTable[2].recordIndex, 1);
+    // The walk itself goes on to the end: the last header is the one shown.
+    EXPECT_EQ(tables.CurrentRecord.description, "C");
 }
 
 TEST_F(RecordLogTest, CompletelyFilledLog) {
