@@ -68,7 +68,14 @@ void TMainF::actSaveProjectK740Execute() {
     // Only a project that lives in an instrument slot has one to go back to.
     if (!IsFromDevice || DeviceSlot < 0 || DeviceSlot >= MaxProjects || !Fix64Device)
         return;
-    if (WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot)) {
+    // Projects deleted on the instrument may have taken the project's slot
+    // out of its count: then nothing is written, the project stays modified
+    // and the user is told to save it as a project of its own.
+    const int slot = DeviceSlot;
+    const auto slotGone = [this, slot] {
+        ShowBox(SlotGoneText(slot), TranslateCStr(QStringLiteral("Save project to device")));
+    };
+    if (WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, slotGone)) {
         ProjectFileName = DeviceProjectLabel(CurrentProject.header);
         HasFileName = false;
         IsModified = false;

@@ -115,9 +115,17 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
     return opened;
 }
 
-bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot) {
-    return RunConnection(device, status, [&](TFix64& connected, uint32_t) {
+bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                        const std::function<void()>& slotGone) {
+    bool written = false;
+    RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
+        if (slot < 0 || slot >= ConfigBlock.projectCount) {
+            status.SetStatus(SlotGoneText(slot));
+            if (slotGone)
+                slotGone();
+            return;
+        }
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         CutBranchCount(project.header);
@@ -131,7 +139,16 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         ClampConfig();
 
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
+        written = true;
     });
+    return written;
+}
+
+QString SlotGoneText(int slot) {
+    return TranslateFormat(QStringLiteral("Slot %s of the device no longer holds a project, so "
+                                          "the project was not written. Save it with Save as "
+                                          "project to device."),
+                           QString::number(slot + 1));
 }
 
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
@@ -156,6 +173,10 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
             ToDeviceText(choice.typedName, header.name, NameLength);
         ConfigBlockLayout block = ConfigBlock;
         int target = choice.targetSlot;
+        // A slot chosen from the list is one of the projects just listed; any
+        // other would be out of the instrument's lists once written.
+        if (target >= count)
+            return;
         if (target < 0) {
             // A new slot needs a name and a free slot; without either nothing
             // is written and nothing changes.
@@ -164,8 +185,6 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
             target = count;
             block.projectCount = static_cast<uint16_t>(count + 1);
         }
-        if (target >= MaxProjects)
-            return;
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         CutBranchCount(project.header);

@@ -62,7 +62,17 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
 // block, whose currentSlot becomes `slot`. True when all of it was written;
 // ConfigBlock then holds the block written. After a failure ConfigBlock holds
 // the block as read, never one that was not written.
-bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot);
+//
+// A slot at or past the project count just read no longer holds a project on
+// the instrument (projects were deleted there): a project written into it
+// would be out of every list. Nothing is written then, the status shows
+// SlotGoneText and `slotGone`, when given, is called (connection still open);
+// the result is false.
+bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                        const std::function<void()>& slotGone = {});
+
+// The refusal of a save into `slot` that the instrument no longer counts.
+QString SlotGoneText(int slot);
 
 // What the user chose in the save-as list.
 struct SaveAsChoice {
@@ -74,11 +84,10 @@ struct SaveAsChoice {
 // Lists the instrument's projects, lets the user choose through `choose`
 // (given the list items and projectCount) and writes `project` into the slot
 // chosen or, with a typed name and no slot chosen, into the new slot
-// projectCount. A typed name becomes the project's name (cut to 16 device
-// characters) only when the write succeeded. The project goes to the
-// instrument before the configuration block. Returns the slot written, or -1
-// when nothing was written (Cancel, no name for a new slot, no free slot, or
-// a failure shown on `status`); `project` and ConfigBlock's counts are then
-// unchanged.
+// projectCount. A chosen slot must be one of those listed. A typed name becomes the project's name
+// (cut to 16 device characters) only when the write succeeded. The project goes to the instrument
+// before the configuration block. Returns the slot written, or -1 when nothing was written (Cancel,
+// no name for a new slot, no free slot, or a failure shown on `status`); `project` and
+// ConfigBlock's counts are then unchanged.
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                    const std::function<SaveAsChoice(const QStringList&, int)>& choose);

@@ -221,6 +221,35 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
     ExpectClosedOnce();
 }
 
+TEST_F(ProjectTransferTest, SaveIntoASlotTheInstrumentNoLongerCountsWritesNothing) {
+    // The project was opened from slot 2 of 3; projects were then deleted on
+    // the instrument.
+    for (uint16_t count : {2, 1, 0}) {
+        SCOPED_TRACE(count);
+        k740sim_reset();
+        sim::SetProjectCount(count);
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+        *project = sim::MakeProject(QStringLiteral("Edited"), 4, 0x52);
+        status.texts.clear();
+        int told = 0;
+
+        EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2, [&] { ++told; }));
+
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(sim::Requests(CmdWriteEeprom).empty());
+        EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+        EXPECT_EQ(status.texts,
+                  QStringList({QString(), QStringLiteral("Reading config..."), SlotGoneText(2)}));
+        EXPECT_EQ(ConfigBlock.projectCount, count);
+        ExpectClosedOnce();
+    }
+    // The last slot counted is still written.
+    k740sim_reset();
+    sim::SetProjectCount(3);
+    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 2, [] { ADD_FAILURE(); }));
+    EXPECT_EQ(Slot(2, 4), Expected(*project, 4));
+}
+
 TEST_F(ProjectTransferTest, SaveWritesOnlyTheHeaderOfAnEmptyProjectAndCutsCountsAbove60) {
     *project = sim::MakeProject(QStringLiteral("Empty"), 0, 0x10);
     ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0));
@@ -303,6 +332,8 @@ TEST_F(ProjectTransferTest, SaveAsThatHasNothingToWriteChangesNothing) {
         {"cancel", 3, 1, "Typed", false},
         {"no name for a new slot", 3, -1, "", true},
         {"instrument full", 10, -1, "Typed", true},
+        {"slot past the listed ones", 3, 3, "Typed", true},
+        {"slot past the listed ones, no name", 2, 2, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

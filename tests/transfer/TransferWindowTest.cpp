@@ -443,6 +443,30 @@ TEST_F(TransferWindowTest, SaveWritesTheEditedProjectBackIntoItsSlot) {
     ExpectClosedOnce();
 }
 
+TEST_F(TransferWindowTest, SaveIntoASlotDeletedOnTheInstrumentIsRefused) {
+    OpenFromDevice(2);
+    RenameOnPage(QStringLiteral("Škola B"));
+    const QByteArray project = sim::Bytes(&CurrentProject, sizeof CurrentProject);
+    const QString caption = window->windowTitle();
+    // Two projects deleted on the instrument: slot 2 is no longer counted.
+    sim::SetProjectCount(1);
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    dialogs.ExpectMessage(DialogAnswer::Ok, SlotGoneText(2),
+                          QStringLiteral("Save project to device"));
+
+    window->actSaveProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(SlotGoneText(2).startsWith(QStringLiteral("Slot 3 of the device")));
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_EQ(sim::Bytes(&CurrentProject, sizeof CurrentProject), project);
+    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->DeviceSlot, 2);
+    ExpectClosedOnce();
+}
+
 TEST_F(TransferWindowTest, SaveAfterTheListWasClosedWithoutAChoiceStillSaves) {
     OpenFromDevice(2);
     dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
