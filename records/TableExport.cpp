@@ -2,6 +2,7 @@
 
 #include "data/ParseNumber.h"
 #include "platform/Utf16File.h"
+#include "platform/WholeFile.h"
 #include "records/AnySepNumber.h"
 #include "records/XlsWriter.h"
 
@@ -11,9 +12,6 @@
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
-
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
@@ -51,33 +49,29 @@ void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
     out.Write(text.sliced(plain));
 }
 
-// The Office Open XML workbook: the same cells through libxlsxwriter, written
-// to a temporary file beside the target and renamed over it only when
-// libxlsxwriter reports the whole file written.
+// The Office Open XML workbook: the same cells through libxlsxwriter, which
+// writes to a file of its own choosing. It writes into a temporary file
+// beside the target, and the finished workbook is copied into the target
+// through the same whole-file writer as the other exports, so that it is
+// refused, kept whole and given permissions in the same way.
 bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error) {
-    const QFileInfo target(fileName);
-    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!reserve.open()) {
-        if (error)
-            *error = reserve.errorString();
-        return false;
-    }
-    reserve.setAutoRemove(false);
-    const QString temporary = reserve.fileName();
-    const QByteArray temporaryPath = QFile::encodeName(temporary);
-    reserve.close();
-
-    // The workbook object owns the name until it is closed, and the
-    // temporary file is removed when anything fails.
     auto fail = [&](const QString& why) {
-        QFile::remove(temporary);
         if (error)
             *error = why;
         return false;
     };
+    platform::WholeFileWriter target;
+    if (!target.Open(fileName))
+        return fail(target.ErrorString());
 
-    lxw_workbook* workbook = workbook_new(temporaryPath.constData());
+    const QFileInfo info(fileName);
+    QTemporaryFile workbookFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                QStringLiteral(".XXXXXX"));
+    if (!workbookFile.open())
+        return fail(workbookFile.errorString());
+    const QByteArray workbookPath = QFile::encodeName(workbookFile.fileName());
+
+    lxw_workbook* workbook = workbook_new(workbookPath.constData());
     if (!workbook)
         return fail(QStringLiteral("The workbook could not be created"));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
@@ -104,21 +98,23 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
         return fail(QString::fromUtf8(lxw_strerror(cellError)));
     if (closed != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(closed)));
-    // The temporary file was created private; the workbook gets the
-    // permissions of the file it replaces, or those of a new file.
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(fileName).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+
+    // libxlsxwriter wrote through a name of its own; read what it wrote.
+    QFile written(workbookFile.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return fail(written.errorString());
+    QByteArray chunk;
+    for (;;) {
+        chunk = written.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        if (!target.Write(chunk))
+            return fail(target.ErrorString());
     }
-    ::chmod(temporaryPath.constData(), mode);
-    // rename() replaces the target in one step.
-    if (std::rename(temporaryPath.constData(), QFile::encodeName(fileName).constData()) != 0)
-        return fail(QStringLiteral("The file could not be put in place"));
+    if (written.error() != QFileDevice::NoError)
+        return fail(written.errorString());
+    if (!target.Commit())
+        return fail(target.ErrorString());
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "records/XlsWriter.h"
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -490,37 +490,13 @@ bool XlsWriter::Save(const QString& fileName, QString* error) const {
     const CompoundParts parts = CompoundLayout(stream.size());
     const std::string padding(parts.padding, '\0');
 
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write()'s count instead of being lost in a final flush.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const auto writeAll = [&](const std::string& bytes) {
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const qint64 n = file.write(bytes.data() + written, qint64(bytes.size() - written));
-            if (n <= 0)
-                return false;
-            written += std::size_t(n);
-        }
+    platform::WholeFileWriter file;
+    if (file.Open(fileName) && file.Write(parts.head) && file.Write(stream) &&
+        file.Write(padding) && file.Write(parts.tail) && file.Commit())
         return true;
-    };
-    if (!writeAll(parts.head) || !writeAll(stream) || !writeAll(padding) || !writeAll(parts.tail)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = file.ErrorString();
+    return false;
 }
 
 namespace {

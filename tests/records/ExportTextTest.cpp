@@ -12,6 +12,11 @@
 
 #include <functional>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Contents(const QString& path) {
@@ -173,6 +178,62 @@ TEST_F(ExportTextTest, MissingFolderFailsAndCreatesNothing) {
     EXPECT_TRUE(QDir(dir.path())
                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
+}
+
+// Runs `work` in a child process with the rights of the user "nobody" when
+// the tests run as root, who may write any file whatever its permission bits,
+// and as the user itself otherwise. Returns the child's exit code: `work`'s
+// result, or -1 when the rights could not be dropped.
+int AsUserWhoMayNotWriteEverything(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0)
+                ::_exit(255);
+        }
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+TEST_F(ExportTextTest, ExistingFileTheUserMayNotWriteIsRefused) {
+    // A folder anyone may write, holding a read-only file for each export.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    for (const Export& e : Exports) {
+        QFile old(Path(QLatin1String(e.name)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export");
+        old.close();
+        ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const int written = AsUserWhoMayNotWriteEverything([&] {
+        // Where the user cannot make a file here, the exports would fail for
+        // that reason: the test then says nothing.
+        QFile probe(Path(QStringLiteral("probe")));
+        if (!probe.open(QIODevice::WriteOnly) || !probe.remove())
+            return 254;
+        int replaced = 0;
+        for (std::size_t i = 0; i < std::size(Exports); ++i)
+            if (Exports[i].write(TwoSamples(), Path(QLatin1String(Exports[i].name))))
+                replaced |= 1 << i;
+        return replaced;
+    });
+    if (written == -1 || written == 254)
+        GTEST_SKIP() << "cannot run as a user who may not write every file in "
+                     << dir.path().toStdString();
+    for (std::size_t i = 0; i < std::size(Exports); ++i) {
+        SCOPED_TRACE(Exports[i].name);
+        EXPECT_FALSE(written & (1 << i)) << "the export reported success";
+        EXPECT_EQ(Contents(Path(QLatin1String(Exports[i].name))), QByteArray("earlier export"));
+    }
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+        qsizetype(std::size(Exports)));
 }
 
 TEST_F(ExportTextTest, FullDiskKeepsTheEarlierFileAndLeavesNoPartialOne) {
