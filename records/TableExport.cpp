@@ -89,8 +89,10 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
             const double number = StrToFloatAnySep(text, separator, ok);
             cellError =
                 ok ? worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr)
-                   : worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                            text.toUtf8().constData(), nullptr);
+                   : worksheet_write_string(
+                         sheet, lxw_row_t(r), lxw_col_t(c),
+                         WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8().constData(),
+                         nullptr);
         }
     }
     const lxw_error closed = workbook_close(workbook);

@@ -258,6 +258,32 @@ void WriteSst(std::string& out, const QStringList& strings, uint32_t total) {
 
 } // namespace
 
+QString WorkbookCellText(const QString& text, WorkbookFormat format) {
+    qsizetype length = std::min<qsizetype>(text.size(), XlsWriter::MaxTextLength);
+    if (length < text.size() && text[length - 1].isHighSurrogate() && text[length].isLowSurrogate())
+        --length;
+    const bool xml = format == WorkbookFormat::Xlsx;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    QString out; // made only when a character must be replaced
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = units[i];
+        if (c < 0xD800 && (c != 0 || !xml))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c) || (xml && (c == 0 || c >= 0xFFFE))) {
+            if (out.isNull())
+                out = text.left(length);
+            out[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    if (!out.isNull())
+        return out;
+    return length == text.size() ? text : text.left(length);
+}
+
 XlsWriter::XlsWriter(int sheetCount) {
     for (int i = 0; i < std::max(1, sheetCount); ++i)
         sheets.push_back({QStringLiteral("Sheet%1").arg(i + 1), {}});
@@ -284,7 +310,7 @@ bool XlsWriter::SetNumber(int sheet, int row, int column, double value) {
 bool XlsWriter::SetText(int sheet, int row, int column, const QString& text) {
     if (!Valid(sheet, row, column))
         return false;
-    const QString cut = text.size() > MaxTextLength ? text.left(MaxTextLength) : text;
+    const QString cut = WorkbookCellText(text, WorkbookFormat::Xls);
     auto found = stringIndex.constFind(cut);
     uint32_t index;
     if (found == stringIndex.cend()) {

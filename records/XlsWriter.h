@@ -31,7 +31,7 @@ public:
 
     // Sets the cell at 0-based `row` and `column` of 0-based `sheet`,
     // replacing what it held. False, and nothing set, outside the sheets or
-    // the format's limits. A text longer than MaxTextLength is cut to it.
+    // the format's limits. The text is stored as WorkbookCellText gives it.
     bool SetNumber(int sheet, int row, int column, double value);
     bool SetText(int sheet, int row, int column, const QString& text);
 
@@ -67,6 +67,17 @@ private:
     QStringList strings;
     QHash<QString, uint32_t> stringIndex;
 };
+
+// The two workbook formats: Excel 97-2003 (.xls) and Office Open XML (.xlsx).
+enum class WorkbookFormat { Xls, Xlsx };
+
+// `text` as a cell of a workbook of `format` can hold it: cut to
+// XlsWriter::MaxTextLength UTF-16 units (before a surrogate pair rather than
+// between its halves), with U+FFFD in place of every character the format
+// cannot store: a lone surrogate in both, and in Office Open XML, which is
+// XML written from C strings, also U+0000, U+FFFE and U+FFFF. A text that
+// needs no change is given back as it is.
+QString WorkbookCellText(const QString& text, WorkbookFormat format);
 
 // Wraps `stream` as the stream "Workbook" of an OLE2 compound file (version 3,
 // 512-byte sectors), with a DIFAT chain once the FAT needs more than 109

@@ -169,6 +169,65 @@ TEST_F(ExportXlsTest, XlsxReadBackByOpenpyxl) {
     CheckWorkbook(grid, QStringLiteral("x.xlsx"), true);
 }
 
+// Texts a cell cannot hold as they are: characters the format cannot store
+// come back as U+FFFD, and a text over the longest a cell holds is cut to it,
+// never between the halves of a surrogate pair. Each workbook is read back
+// whole by the independent reader.
+TEST_F(ExportXlsTest, CharactersAndLengthsACellCannotHold) {
+    if (!PythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QChar high(0xD800);
+    const QChar low(0xDC00);
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    const qsizetype max = XlsWriter::MaxTextLength;
+    const struct {
+        const char* what;
+        QString text;
+        QString xls;
+        QString xlsx;
+    } cases[] = {
+        {"U+FFFE", QStringLiteral("a") + QChar(0xFFFE) + u'b',
+         QStringLiteral("a") + QChar(0xFFFE) + u'b', "a" + fffd + "b"},
+        {"U+FFFF", QString(QChar(0xFFFF)), QString(QChar(0xFFFF)), fffd},
+        {"lone high surrogate", "a" + QString(high) + "b", "a" + fffd + "b", "a" + fffd + "b"},
+        {"lone low surrogate", QString(low) + "b", fffd + "b", fffd + "b"},
+        {"high surrogate at the end", "a" + QString(high), "a" + fffd, "a" + fffd},
+        {"surrogate pair", "a" + pair, "a" + pair, "a" + pair},
+        // Office Open XML keeps them in its own escapes, which spreadsheets
+        // show as the characters.
+        {"control characters", QStringLiteral("x\x01y\x1Fz"), QStringLiteral("x\x01y\x1Fz"),
+         QStringLiteral("x_x0001_y_x001F_z")},
+        {"too long", QString(max + 10, u'a'), QString(max, u'a'), QString(max, u'a')},
+        {"pair across the limit", QString(max - 1, u'a') + pair + "b", QString(max - 1, u'a'),
+         QString(max - 1, u'a')},
+        {"pair just within", QString(max - 2, u'a') + pair + "b", QString(max - 2, u'a') + pair,
+         QString(max - 2, u'a') + pair},
+    };
+    std::vector<QStringList> rows;
+    for (const auto& c : cases)
+        rows.push_back({c.text});
+    const TextGrid grid(std::move(rows));
+
+    for (const bool xlsx : {false, true}) {
+        SCOPED_TRACE(xlsx ? "xlsx" : "xls");
+        const QString path = Path(xlsx ? QStringLiteral("odd.xlsx") : QStringLiteral("odd.xls"));
+        QString error;
+        ASSERT_TRUE(ExportGridXls(grid, path, &error)) << error.toStdString();
+        const QJsonArray cells =
+            Read(xlsx ? ReadXlsx : ReadXls, path)[u"sheets"][0][u"cells"].toArray();
+        ASSERT_EQ(cells.size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const QString read = cells[qsizetype(i)][0][1].toString();
+            const QString& expected = xlsx ? cases[i].xlsx : cases[i].xls;
+            EXPECT_TRUE(read == expected)
+                << cases[i].what << ": read \"" << read.left(40).toStdString() << "\" ("
+                << read.size() << " units), expected \"" << expected.left(40).toStdString()
+                << "\" (" << expected.size() << " units)";
+        }
+    }
+}
+
 TEST_F(ExportXlsTest, WriterSplitsLongAndWideStringsAcrossRecords) {
     // Texts that cross the 8224-byte record limit: Latin-1, UTF-16 (two bytes
     // a character, split only between characters), one much longer than a
