@@ -36,6 +36,16 @@ namespace {
 
 using platform::Named;
 
+// A tool-bar button. The window is a dialog, whose first push button would
+// otherwise become its default button: Enter in the description box or the
+// table would print.
+QPushButton* ToolBarButton(const char* text, QToolBar* toolBar, const char* name) {
+    auto* button = Named(new QPushButton(QString::fromLatin1(text), toolBar), name);
+    button->setAutoDefault(false);
+    toolBar->addWidget(button);
+    return button;
+}
+
 QFont ArialBold(int pixels) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
@@ -183,8 +193,7 @@ void TRecordsF::BuildLayout() {
     tablePage->setContentsMargins(0, 0, 0, 0);
     tablePage->setSpacing(0);
     ToolBar4 = Named(new QToolBar(TabTable), "ToolBar4");
-    diaPrint = Named(new QPushButton(QStringLiteral("Print"), ToolBar4), "diaPrint");
-    ToolBar4->addWidget(diaPrint);
+    diaPrint = ToolBarButton("Print", ToolBar4, "diaPrint");
     connect(diaPrint, &QPushButton::clicked, this, &TRecordsF::Printtableofrecords1Click);
     tablePage->addWidget(ToolBar4);
     grid = new RecordGrid(this);
@@ -256,10 +265,8 @@ QWidget* TRecordsF::BuildChartPage(const char* pageName, const char* toolBarName
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     toolBar = Named(new QToolBar(page), toolBarName);
-    for (int i = 0; i < 5; ++i) {
-        buttons[i] = Named(new QPushButton(QString::fromLatin1(texts[i]), toolBar), names[i]);
-        toolBar->addWidget(buttons[i]);
-    }
+    for (int i = 0; i < 5; ++i)
+        buttons[i] = ToolBarButton(texts[i], toolBar, names[i]);
     layout->addWidget(toolBar);
     chart->setParent(page);
     layout->addWidget(chart, 1);

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QValueAxis>
 
 #include <cmath>
@@ -510,6 +512,33 @@ TEST_F(RecordsShowTest, CollapseSpaces) {
                  {"ab", "ab"}};
     for (const auto& c : cases)
         EXPECT_EQ(CollapseSpaces(c.in), c.out) << c.in.toStdString();
+}
+
+// Enter in the description box, where the window opens with the focus, or in
+// the table does nothing: no tool-bar button is the window's default button.
+// (The first one would open the table print's set-up, which the scripted
+// dialogs fail as unexpected.)
+TEST_F(RecordsShowTest, EnterInTheDescriptionOrTheTablePrintsNothing) {
+    ShowSamples({{"100.0", "10.0"}, {"200.0", "20.0"}});
+    RecordsF->show();
+    for (QWidget* target : {static_cast<QWidget*>(RecordsF->diaDescription),
+                            static_cast<QWidget*>(RecordsF->StringGrid1)}) {
+        target->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            for (int i = 0; i < 3; ++i) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                QApplication::sendEvent(target, &release);
+            }
+        }
+    }
+    for (const QPushButton* button : RecordsF->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    EXPECT_TRUE(RecordsF->isVisible());
+    EXPECT_TRUE(dialogs.Calls().empty());
+    EXPECT_EQ(dialogs.Failures(), QStringList());
+    RecordsF->hide();
 }
 
 TEST_F(RecordsShowTest, CaptionsAfterActivation) {
