@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Clear(before);
     const QString input = fuzz::WriteScratchFile(QStringLiteral("input.r740"), data, size);
 
-    QString error;
+    RecordFileError error;
     if (!ReadRecordFile(input, tables, &error)) {
         fuzz::Check(SameTables(tables, before), "a failed read changed the tables");
         return 0;

@@ -1,9 +1,17 @@
 #include "records/RecordFile.h"
 
 #include "data/Xml.h"
+#include "lang/Lang.h"
 #include "platform/Paths.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +77,38 @@ void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samp
     }
 }
 
+// Why `fileName` could not be opened for reading, asked of the system again.
+RecordFileError::Cause WhyNotOpened(const QString& fileName) {
+    using Cause = RecordFileError::Cause;
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto cause = [](int error) {
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return Cause::Missing;
+        case EACCES:
+        case EPERM:
+            return Cause::NoPermission;
+        default:
+            return Cause::None;
+        }
+    };
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return cause(errno);
+    if (!S_ISREG(info.st_mode))
+        return Cause::NotRegularFile;
+    // Without blocking, in case it has turned into a named pipe meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return cause(errno);
+    ::close(fd);
+    return Cause::None;
+}
+
+// The most of a bad number that a message quotes.
+constexpr qsizetype QuotedNumberLength = 40;
+
 } // namespace
 
 bool WriteRecordFile(const QString& fileName, const RecordTables& tables) {
@@ -104,12 +144,18 @@ bool WriteRecordFile(const QString& fileName, const RecordTables& tables) {
     return xml.Close();
 }
 
-bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* error) {
+bool ReadRecordFile(const QString& fileName, RecordTables& tables, RecordFileError* error) {
+    RecordFileError ignored;
+    RecordFileError& why = error ? *error : ignored;
+    why = {};
     CXmlLoad xml;
-    if (!xml.Open(fileName))
+    if (!xml.Open(fileName)) {
+        why.cause = WhyNotOpened(fileName);
         return false;
+    }
     if (!xml.CheckHeader()) {
         xml.Close();
+        why.cause = RecordFileError::Cause::NotRecordFile;
         return false;
     }
     TZaznam header;
@@ -119,10 +165,12 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* erro
     samples.reserve(RecordFileSampleLimit);
     try {
         ReadElements(xml, header, samples);
-    } catch (const ConversionError& conversion) {
+    } catch (const ConversionError&) {
+        // The tag and value of the element that failed are still at hand.
+        why.cause = RecordFileError::Cause::BadNumber;
+        why.field = xml.tag;
+        why.value = xml.value;
         xml.Close();
-        if (error)
-            *error = conversion.Text();
         return false;
     }
     xml.Close();
@@ -136,4 +184,40 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* erro
     tables.SelectedRecord = 0;
     tables.CurrentRecord = std::move(header);
     return true;
+}
+
+QString RecordFileErrorText(const QString& fileName, const RecordFileError& error) {
+    QString text =
+        TranslateCStr(QStringLiteral("The record file could not be read")) + u'\n' + fileName;
+    QString cause;
+    switch (error.cause) {
+    case RecordFileError::Cause::None:
+        return text;
+    case RecordFileError::Cause::Missing:
+        cause = TranslateCStr(QStringLiteral("The file does not exist"));
+        break;
+    case RecordFileError::Cause::NoPermission:
+        cause = TranslateCStr(QStringLiteral("You have no permission to read the file"));
+        break;
+    case RecordFileError::Cause::NotRegularFile:
+        cause = TranslateCStr(QStringLiteral("This is a folder or a device, not a file"));
+        break;
+    case RecordFileError::Cause::NotRecordFile:
+        cause = TranslateCStr(QStringLiteral("This is not a record file"));
+        break;
+    case RecordFileError::Cause::BadNumber: {
+        QString value = error.value;
+        if (value.size() > QuotedNumberLength) {
+            qsizetype length = QuotedNumberLength;
+            if (value[length - 1].isHighSurrogate())
+                --length;
+            value = value.left(length) + QStringLiteral("...");
+        }
+        cause = TranslateFormat(QStringLiteral("The field %s does not hold a whole number"),
+                                error.field) +
+                QStringLiteral(": '") + value + u'\'';
+        break;
+    }
+    }
+    return text + u'\n' + cause;
 }

@@ -23,5 +23,28 @@ bool WriteRecordFile(const QString& fileName, const RecordTables& tables);
 //
 // False, with `tables` unchanged, when the file cannot be opened, its first
 // line lacks "xml", or a whole-number field is no whole number; `error` then
-// holds the conversion error's text, if any.
-bool ReadRecordFile(const QString& fileName, RecordTables& tables, QString* error = nullptr);
+// says why.
+struct RecordFileError;
+bool ReadRecordFile(const QString& fileName, RecordTables& tables,
+                    RecordFileError* error = nullptr);
+
+// Why a record file could not be read, where that is known.
+struct RecordFileError {
+    enum class Cause {
+        None,           // read, or the cause is not known
+        Missing,        // no such file (or folder on its path)
+        NoPermission,   // the user may not read it
+        NotRegularFile, // a folder, a device, a named pipe...
+        NotRecordFile,  // its first line lacks "xml"
+        BadNumber,      // a whole-number field holds no whole number
+    };
+    Cause cause = Cause::None;
+    QString field; // BadNumber: the element's name
+    QString value; // BadNumber: the text it holds
+};
+
+// The text that tells the user a record file could not be read: the
+// translated "The record file could not be read", the file's name and, where
+// known, the cause, translated. A bad number is quoted with at most its first
+// 40 characters.
+QString RecordFileErrorText(const QString& fileName, const RecordFileError& error);

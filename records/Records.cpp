@@ -621,13 +621,10 @@ void TRecordsF::mCloseClick() {
 }
 
 bool TRecordsF::LoadRecordFile(const QString& fileName) {
-    QString error;
+    RecordFileError error;
     if (!ReadRecordFile(fileName, RecordData, &error)) {
-        QString text = TranslateCStr(QStringLiteral("The record file could not be read")) +
-                       QLatin1Char('\n') + fileName;
-        if (!error.isEmpty())
-            text += QLatin1Char('\n') + error;
-        platform::CurrentDialogs().MessageBox(this, TranslateCStr(QStringLiteral("Error")), text,
+        platform::CurrentDialogs().MessageBox(this, TranslateCStr(QStringLiteral("Error")),
+                                              RecordFileErrorText(fileName, error),
                                               platform::MessageButtons::Ok);
         return false;
     }

@@ -1,6 +1,7 @@
 // The tab-separated and HTML exports of the records table, the extension rule
 // they share with the workbook export, and how all exports fail.
 #include "records/TableExport.h"
+#include "tests/records/AsOtherUser.h"
 #include "tests/records/ExportSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -180,27 +176,6 @@ TEST_F(ExportTextTest, MissingFolderFailsAndCreatesNothing) {
                     .isEmpty());
 }
 
-// Runs `work` in a child process with the rights of the user "nobody" when
-// the tests run as root, who may write any file whatever its permission bits,
-// and as the user itself otherwise. Returns the child's exit code: `work`'s
-// result, or -1 when the rights could not be dropped.
-int AsUserWhoMayNotWriteEverything(const std::function<int()>& work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-                ::setuid(nobody->pw_uid) != 0)
-                ::_exit(255);
-        }
-        ::_exit(work());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
-}
-
 TEST_F(ExportTextTest, ExistingFileTheUserMayNotWriteIsRefused) {
     // A folder anyone may write, holding a read-only file for each export.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
@@ -211,7 +186,7 @@ TEST_F(ExportTextTest, ExistingFileTheUserMayNotWriteIsRefused) {
         old.close();
         ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    const int written = AsUserWhoMayNotWriteEverything([&] {
+    const int written = AsUserWithoutRootRights([&] {
         // Where the user cannot make a file here, the exports would fail for
         // that reason: the test then says nothing.
         QFile probe(Path(QStringLiteral("probe")));

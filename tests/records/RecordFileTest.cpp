@@ -1,11 +1,15 @@
 // The record file: what is written, what is read back, and that a file that
 // cannot be read changes nothing.
 #include "records/RecordFile.h"
+#include "tests/records/AsOtherUser.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,38 +162,76 @@ TEST_F(RecordFileTest, ReadingStopsWhenThe50000thItemHasBegun) {
     EXPECT_EQ(RecordData.SampleTable[49999].time, ""); // begun, not read
 }
 
-TEST_F(RecordFileTest, FileThatCannotBeReadChangesNothing) {
+// Each way a read fails changes nothing, and says why where that is known;
+// the message keeps its first two lines and quotes at most 40 characters of
+// a bad number.
+TEST_F(RecordFileTest, FileThatCannotBeReadSaysWhyAndChangesNothing) {
+    using Cause = RecordFileError::Cause;
     FillSmallRecord(RecordData);
+    const QString digits(5000, u'7');
+    QDir(dir.path()).mkdir(QStringLiteral("folder.r740"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe.r740"))).constData(), 0600), 0);
+    {
+        QFile empty(Path(QStringLiteral("empty.r740")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        QFile plain(Path(QStringLiteral("plain.r740")));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write(QByteArray("\xFF\xFE<\0R\0>\0\n\0", 10));
+    }
+    const QString badHeader = QStringLiteral(
+        "<Record>\n\t<Description>New</Description>\n\t<Items>\n\t\t<Item>\n"
+        "\t\t\t<Date>x</Date>\n\t\t</Item>\n\t</Items>\n\t<Concentration>3.5</Concentration>\n");
     const struct {
         const char* name;
-        QString body; // empty: no file at all
-        QString error;
+        QString body; // written as a record file when not empty
+        Cause cause;
+        QString field;
+        QString reason; // the message's third line
     } cases[] = {
-        {"missing.r740", QString(), QString()},
-        {"bad-int.r740",
-         "<Record>\n\t<Description>New</Description>\n\t<Items>\n\t\t<Item>\n"
-         "\t\t\t<Date>x</Date>\n\t\t</Item>\n\t</Items>\n\t<Concentration>3.5</Concentration>\n",
-         "'3.5' is not a valid integer value"},
+        {"missing.r740", {}, Cause::Missing, {}, "The file does not exist"},
+        {"no/such/folder.r740", {}, Cause::Missing, {}, "The file does not exist"},
+        {"folder.r740", {}, Cause::NotRegularFile, {}, "This is a folder or a device, not a file"},
+        {"pipe.r740", {}, Cause::NotRegularFile, {}, "This is a folder or a device, not a file"},
+        {"empty.r740", {}, Cause::NotRecordFile, {}, "This is not a record file"},
+        {"plain.r740", {}, Cause::NotRecordFile, {}, "This is not a record file"},
+        {"bad-int.r740", badHeader, Cause::BadNumber, "Concentration",
+         "The field Concentration does not hold a whole number: '3.5'"},
+        {"long-int.r740", "<Record>\n\t<Tempearature>" + digits + "</Tempearature>\n",
+         Cause::BadNumber, "Tempearature",
+         "The field Tempearature does not hold a whole number: '" + digits.left(40) + "...'"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = c.body.isEmpty() ? Path(QString::fromLatin1(c.name))
                                               : WriteFile(QString::fromLatin1(c.name), c.body);
-        QString error;
-        EXPECT_FALSE(ReadRecordFile(path, RecordData, &error)) << c.name;
-        EXPECT_EQ(error, c.error);
+        RecordFileError error;
+        EXPECT_FALSE(ReadRecordFile(path, RecordData, &error));
+        EXPECT_EQ(error.cause, c.cause);
+        EXPECT_EQ(error.field, c.field);
+        EXPECT_EQ(RecordFileErrorText(path, error),
+                  "The record file could not be read\n" + path + "\n" + c.reason);
         EXPECT_EQ(RecordData.CurrentRecord.description, "Riser <4> & co");
         EXPECT_EQ(RecordData.SampleCount, 3);
         EXPECT_EQ(RecordData.SelectedRecord, 1);
         EXPECT_EQ(RecordData.SampleTable[0].date, "01.01.2024");
     }
+    // A cause the reader does not know adds nothing to the first two lines.
+    EXPECT_EQ(RecordFileErrorText(QStringLiteral("a.r740"), {}),
+              "The record file could not be read\na.r740");
+}
 
-    // A first line without "xml".
-    QFile file(Path(QStringLiteral("plain.r740")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\xFF\xFE<\0R\0>\0\n\0", 10));
-    file.close();
-    EXPECT_FALSE(ReadRecordFile(file.fileName(), RecordData));
-    EXPECT_EQ(RecordData.SampleCount, 3);
+// A file the user may not read, as a user whom permission bits stop.
+TEST_F(RecordFileTest, FileTheUserMayNotReadSaysSo) {
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+    const QString path = WriteFile(QStringLiteral("secret.r740"), QStringLiteral("<Record>\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    const int cause = AsUserWithoutRootRights([&] {
+        RecordFileError error;
+        return ReadRecordFile(path, RecordData, &error) ? 254 : int(error.cause);
+    });
+    if (cause == -1)
+        GTEST_SKIP() << "cannot run as a user without root's rights";
+    EXPECT_EQ(cause, int(RecordFileError::Cause::NoPermission));
 }
 
 TEST_F(RecordFileTest, WriteThatFailsLeavesTheEarlierFile) {

@@ -570,11 +570,13 @@ TEST_F(RecordsShowTest, RecordFileSaveAsAndOpen) {
     EXPECT_EQ(RecordsF->Grid().Cell(2, 2), "200");
     EXPECT_EQ(RecordsF->StatusText(), "Done");
 
-    // A file that cannot be read is told with its name and changes nothing.
+    // A file that cannot be read is told with its name and why, and changes
+    // nothing.
     const QString missing = TempPath(QStringLiteral("missing.r740"));
     dialogs.ExpectOpenFile(missing);
     dialogs.ExpectMessage(DialogAnswer::Ok,
-                          QStringLiteral("The record file could not be read\n") + missing,
+                          QStringLiteral("The record file could not be read\n") + missing +
+                              QStringLiteral("\nThe file does not exist"),
                           QStringLiteral("Error"));
     RecordsF->mOpen->trigger();
     EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
