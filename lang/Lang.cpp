@@ -3,6 +3,7 @@
 #include "lang/LanguageFile.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "platform/Utf16File.h"
 
 #include <QFile>
@@ -171,8 +172,10 @@ QString Translate(const QString& text) {
         return text;
     QVarLengthArray<char16_t, 256> buffer;
     const int at = FindMessage(LowerCase(text, buffer));
+    // A translation reaches captions, menus and titles: it is cut to what
+    // they can show, and the table keeps it whole.
     if (at >= 0)
-        return messageTexts[at];
+        return platform::ShownText(messageTexts[at]);
     AppendTodoLine(LanguageFilePath(TodoSuffix), text);
     return text;
 }

@@ -64,7 +64,8 @@ bool LoadLanguage();
 // language file, ".todo" its list of untranslated texts.
 QString LanguageFilePath(const QString& suffix);
 
-// The translation of `text`, or `text` itself (see above).
+// The translation of `text`, cut to what a caption shows
+// (platform::ShownText), or `text` itself (see above).
 QString Translate(const QString& text);
 // Translate(format), with "%s" taking `argument` and "%%" giving "%". Only
 // the first "%s" takes the argument; any other "%" sequence stays as written.

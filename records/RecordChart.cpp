@@ -1,5 +1,7 @@
 #include "records/RecordChart.h"
 
+#include "platform/ShownText.h"
+
 #include <QChart>
 #include <QFont>
 #include <QImage>
@@ -128,13 +130,13 @@ RecordChart::RecordChart(Marker marker, const QColor& fill, int markerSize, QWid
 }
 
 void RecordChart::SetTitleText(const QString& text) {
-    title = text;
-    chart()->setTitle(PlainTextMarkup(text));
+    title = platform::ShownText(text);
+    chart()->setTitle(PlainTextMarkup(title));
 }
 
 void RecordChart::SetLeftAxisTitle(const QString& text) {
-    leftTitle = text;
-    axisY->setTitleText(PlainTextMarkup(text));
+    leftTitle = platform::ShownText(text);
+    axisY->setTitleText(PlainTextMarkup(leftTitle));
 }
 
 void RecordChart::SetPoints(QList<QPointF> all) {

@@ -30,7 +30,8 @@ public:
     QValueAxis* LeftAxis() const { return axisY; }
     QValueAxis* BottomAxis() const { return axisX; }
 
-    // The title and the left axis title, shown as typed (never as markup).
+    // The title and the left axis title, shown as typed (never as markup)
+    // and cut to what a title shows (platform::ShownText).
     void SetTitleText(const QString& text);
     QString TitleText() const { return title; }
     void SetLeftAxisTitle(const QString& text);

@@ -1,5 +1,6 @@
 // Translation: the lookup, its variants, the character set and the
 // collection of untranslated texts.
+#include "platform/ShownText.h"
 #include "tests/lang/LangFixture.h"
 
 namespace {
@@ -128,6 +129,19 @@ TEST_F(TranslateTest, FormatGivesTheArgumentOnlyToTheFirstConversion) {
     EXPECT_EQ(TranslateFormat(QStringLiteral("Do you want to overwrite the project %s?"),
                               QStringLiteral("%s %d")),
               QStringLiteral("Prepsat projekt %s %d?"));
+}
+
+TEST_F(TranslateTest, AHugeTranslationIsCutToWhatACaptionShows) {
+    const QString huge = QStringLiteral("Soubor ") + QString(1000000, u'F');
+    const QString shown = huge.left(platform::ShownTextLength);
+    WriteText(QStringLiteral("lang1.txt"),
+              QStringLiteral("File;\t") + huge + QStringLiteral("\r\n"));
+    ASSERT_TRUE(Load(1));
+    // Compared whole, so that a failure does not print a million letters.
+    EXPECT_TRUE(MessageTexts[0] == huge); // the table keeps it whole
+    EXPECT_TRUE(Translate(QStringLiteral("File")) == shown);
+    EXPECT_TRUE(TranslateEllipsis(QStringLiteral("File")) == shown + QStringLiteral("..."));
+    EXPECT_TRUE(TranslateCStr(QStringLiteral("File")) == shown);
 }
 
 TEST_F(TranslateTest, FirstOfTwoEqualKeysWins) {

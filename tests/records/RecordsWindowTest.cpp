@@ -3,6 +3,7 @@
 // with zoom and titles, and every way a read can fail.
 #include "data/Units.h"
 #include "drivers/sim/k740sim.h"
+#include "platform/ShownText.h"
 #include "records/RecordChart.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using platform::DialogAnswer;
 
@@ -499,6 +501,42 @@ TEST_F(RecordsShowTest, TitlesAreShownAsTypedAndCancelKeepsThem) {
     RecordsF->diaTitleP->click();
     EXPECT_EQ(RecordsF->ChartP->TitleText(), "Pump  <i>2</i>");
     EXPECT_EQ(RecordsF->ChartF->TitleText(), " <b>A&B C");
+    EXPECT_EQ(dialogs.Failures(), QStringList());
+}
+
+TEST_F(RecordsShowTest, ALongDescriptionIsCutInTheTitlesAndKeptWhole) {
+    const QString description = QStringLiteral("Boiler room ") + QString(100000, u'x');
+    const QString shown = description.left(platform::ShownTextLength);
+    RecordData.CurrentRecord.description = description;
+    RecordsF->resize(869, 640);
+    RecordsF->show();
+    RecordsF->ShowRecord();
+    for (QWidget* page : {RecordsF->TabPressure, RecordsF->TabFlow}) {
+        RecordsF->PageControl1->setCurrentWidget(page);
+        QApplication::processEvents(); // the chart lays out its title
+    }
+    for (RecordChart* chart : {RecordsF->ChartP, RecordsF->ChartF}) {
+        EXPECT_EQ(chart->TitleText(), shown);
+        EXPECT_EQ(chart->chart()->title(), PlainTextMarkup(shown));
+    }
+    EXPECT_EQ(RecordData.CurrentRecord.description, description);
+
+    // A title typed as long is cut the same way, and so is an axis title.
+    dialogs.ExpectInput(QString(50000, u'y'));
+    RecordsF->diaTitleP->click();
+    EXPECT_EQ(RecordsF->ChartP->TitleText(), QString(platform::ShownTextLength, u'y'));
+    RecordsF->ChartF->SetLeftAxisTitle(QString(50000, u'z'));
+    EXPECT_EQ(RecordsF->ChartF->LeftAxisTitle(), QString(platform::ShownTextLength, u'z'));
+    QApplication::processEvents();
+
+    // The record file keeps the whole description.
+    const QString path = TempPath(QStringLiteral("long.r740"));
+    dialogs.ExpectSaveFile(path);
+    RecordsF->mSaveAsRec->trigger();
+    auto tables = std::make_unique<RecordTables>();
+    ASSERT_TRUE(ReadRecordFile(path, *tables));
+    EXPECT_EQ(tables->CurrentRecord.description, description);
+    RecordsF->hide();
     EXPECT_EQ(dialogs.Failures(), QStringList());
 }
 
