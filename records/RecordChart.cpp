@@ -16,19 +16,22 @@
 namespace {
 
 QImage MarkerImage(RecordChart::Marker marker, const QColor& fill, int size) {
-    // Drawn at four times the size so it stays sharp when scaled.
+    // A marker a few pixels wide is all fill: an outline would cover it.
+    // Drawn at four times the size and scaled down smoothly, so a small
+    // circle keeps its round edge.
     const int s = size * 4;
     QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 2));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     if (marker == RecordChart::Marker::Square)
-        painter.drawRect(QRectF(1, 1, s - 2, s - 2));
+        painter.drawRect(QRectF(0, 0, s, s));
     else
-        painter.drawEllipse(QRectF(1, 1, s - 2, s - 2));
-    return image;
+        painter.drawEllipse(QRectF(0, 0, s, s));
+    painter.end();
+    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // A tick step of 1, 2 or 5 times a power of ten, at least 1, that gives at

@@ -209,7 +209,7 @@ void TRecordsF::BuildLayout() {
     tablePage->addWidget(StringGrid1, 1);
     PageControl1->addTab(TabTable, QStringLiteral("Table of records"));
 
-    ChartP = Named(new RecordChart(RecordChart::Marker::Square, Qt::blue, 5), "ChartP");
+    ChartP = Named(new RecordChart(RecordChart::Marker::Square, Qt::blue, 2), "ChartP");
     Series3 = ChartP->Series();
     Series3->setObjectName(QStringLiteral("Series3"));
     QPushButton* pressureButtons[5];
@@ -223,7 +223,7 @@ void TRecordsF::BuildLayout() {
     diaPrintP = pressureButtons[4];
     PageControl1->addTab(TabPressure, QStringLiteral("Pressure chart"));
 
-    ChartF = Named(new RecordChart(RecordChart::Marker::Circle, Qt::green, 7), "ChartF");
+    ChartF = Named(new RecordChart(RecordChart::Marker::Circle, Qt::green, 3), "ChartF");
     Series2 = ChartF->Series();
     Series2->setObjectName(QStringLiteral("Series2"));
     QPushButton* flowButtons[5];

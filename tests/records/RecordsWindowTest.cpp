@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -538,6 +539,26 @@ TEST_F(RecordsShowTest, ALongDescriptionIsCutInTheTitlesAndKeptWhole) {
     EXPECT_EQ(tables->CurrentRecord.description, description);
     RecordsF->hide();
     EXPECT_EQ(dialogs.Failures(), QStringList());
+}
+
+TEST_F(RecordsShowTest, MarkersAreSmallFilledSquaresAndCircles) {
+    const struct {
+        const char* name;
+        QLineSeries* series;
+        int size;
+        QColor fill;
+        bool round;
+    } cases[] = {{"Series3", RecordsF->Series3, 2, Qt::blue, false},
+                 {"Series2", RecordsF->Series2, 3, Qt::green, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.series->objectName(), c.name);
+        EXPECT_EQ(c.series->markerSize(), c.size) << c.name;
+        const QImage marker = c.series->lightMarker().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(marker.size(), QSize(c.size, c.size)) << c.name;
+        EXPECT_EQ(marker.pixelColor(c.size / 2, c.size / 2), c.fill) << c.name;
+        // A square is filled to its corners; a circle leaves them (partly) clear.
+        EXPECT_EQ(marker.pixelColor(0, 0).alpha() == 255, !c.round) << c.name;
+    }
 }
 
 TEST_F(RecordsShowTest, CollapseSpaces) {
