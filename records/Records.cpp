@@ -418,6 +418,9 @@ QString CollapseSpaces(const QString& text) {
 void TRecordsF::ShowRecord() {
     const TZaznam& r = RecordData.CurrentRecord;
     diaDescription->setText(r.description);
+    // Setting a text puts the cursor at its end, which scrolls a long
+    // description so that its first letters are cut off.
+    diaDescription->setCursorPosition(0);
     diaValve->setText(r.valveManufacturer);
     diaValve2->setText(r.valveType);
     diaPreset->setText(r.presetting);

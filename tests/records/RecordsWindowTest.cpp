@@ -541,6 +541,20 @@ TEST_F(RecordsShowTest, ALongDescriptionIsCutInTheTitlesAndKeptWhole) {
     EXPECT_EQ(dialogs.Failures(), QStringList());
 }
 
+TEST_F(RecordsShowTest, TheDescriptionBoxShowsItsStart) {
+    RecordsF->resize(869, 640);
+    RecordsF->show();
+    RecordData.CurrentRecord.description =
+        QStringLiteral("Boiler room, second floor, riser 4, ") + QString(200, u'x');
+    RecordsF->ShowRecord();
+    QApplication::processEvents();
+    EXPECT_EQ(RecordsF->diaDescription->cursorPosition(), 0);
+    // The text is not scrolled: the cursor stands at the left edge.
+    EXPECT_LT(RecordsF->diaDescription->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+              10);
+    RecordsF->hide();
+}
+
 TEST_F(RecordsShowTest, MarkersAreSmallFilledSquaresAndCircles) {
     const struct {
         const char* name;
