@@ -19,10 +19,12 @@ TProjectOpenF::TProjectOpenF(QWidget* parent) : QDialog(parent) {
     transfer_ui::SetDialogFont(this);
     resize(440, 280);
 
+    // The list keeps its height at the top and the label below it takes what
+    // the buttons leave. (A least height for the label as well made the
+    // layout's least height, and so the dialog, 283 pixels high.)
     ProjectListView = transfer_ui::NewProjectList(this);
-    ProjectListView->setMinimumHeight(225);
+    ProjectListView->setFixedHeight(225);
     diaLabel = transfer_ui::NewListLabel(this);
-    diaLabel->setMinimumHeight(21);
     diaOk = transfer_ui::NewDialogButton(this, "diaOk", QStringLiteral("Ok"));
     diaCancel = transfer_ui::NewDialogButton(this, "diaCancel", QStringLiteral("Cancel"));
     diaOk->setDefault(true);
@@ -30,7 +32,7 @@ TProjectOpenF::TProjectOpenF(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(ProjectListView, 1);
+    layout->addWidget(ProjectListView);
     layout->addWidget(diaLabel);
     layout->addLayout(transfer_ui::NewButtonRow(diaCancel, diaOk));
 

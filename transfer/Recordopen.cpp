@@ -39,7 +39,8 @@ TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
     RecordOpenF = this;
     setWindowFlag(Qt::Tool);
     transfer_ui::SetDialogFont(this);
-    resize(442, 300);
+    // A fixed border: the dialog cannot be resized.
+    setFixedSize(442, 300);
 
     // The list and the buttons are in plain Arial of 12 pixels, the list's
     // captions italic.

@@ -12,6 +12,7 @@
 #include "transfer/ProjectTransfer.h"
 #include "transfer/Projectopen.h"
 #include "transfer/Projectwrite.h"
+#include "transfer/Recordopen.h"
 #include "transfer/SelectionList.h"
 
 #include <QAction>
@@ -161,6 +162,38 @@ protected:
         ASSERT_TRUE(window->IsModified);
     }
 };
+
+// ---- the list dialogs' layout ------------------------------------------------
+
+// Both instrument list dialogs open at their size: the project list 440 x 280
+// and sizeable, the record list 442 x 300 and fixed; each list keeps its
+// height at the top, with the label and the buttons below it.
+TEST_F(TransferWindowTest, ListDialogsOpenAtTheirSize) {
+    struct Case {
+        QDialog* dialog;
+        QListWidget* list;
+        QWidget* ok;
+        QSize size;
+        int listHeight;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {ProjectOpenF, ProjectOpenF->ProjectListView, ProjectOpenF->diaOk, {440, 280}, 225, false},
+        {RecordOpenF, RecordOpenF->RecordListView, RecordOpenF->diaOk, {442, 300}, 241, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        c.dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(c.dialog->size(), c.size);
+        EXPECT_EQ(c.list->geometry(), QRect(0, 0, c.size.width(), c.listHeight));
+        EXPECT_EQ(c.ok->size(), QSize(75, 25));
+        EXPECT_LE(c.ok->geometry().bottom(), c.size.height() - 1);
+        EXPECT_EQ(c.ok->geometry().right() + 8, c.size.width() - 1);
+        EXPECT_EQ(c.dialog->minimumSize() == c.dialog->maximumSize(), c.fixed);
+        c.dialog->hide();
+    }
+}
 
 // ---- open -------------------------------------------------------------------
 
