@@ -1,10 +1,10 @@
 // The records: the walk of a full record log beside a bare loop that only
 // steps over its blocks; a full log read through the simulated instrument
 // and walked, beside the simulator answering the same requests alone;
-// showing a 50000-sample record file beside reading the file alone; and the
+// showing a 50000-sample record file beside reading the file alone; the
 // first paint of each chart page at the window's size beside the same page
-// with no points; and a 2-sample record shown after a 50000-sample one beside
-// the same record shown after another 2-sample one.
+// with no points; and a 2-sample record shown after a 50000-sample one
+// beside the same record shown after another 2-sample one.
 #include "drivers/sim/k740sim.h"
 #include "link/Connection.h"
 #include "link/StatusSink.h"
