@@ -14,20 +14,6 @@ constexpr int RecordFileSampleLimit = 50000;
 // an earlier file of that name is then left as it was.
 bool WriteRecordFile(const QString& fileName, const RecordTables& tables);
 
-// Reads a record file into `tables`: its header becomes CurrentRecord (a
-// field the file lacks is empty or 0), its samples the first SampleCount
-// entries of SampleTable with recordIndex 0, and SelectedRecord 0. RecordTable
-// and RecordCount stay as they are. Header elements are taken at depth 1,
-// sample elements at depth 3, by exact name; others are ignored. The
-// presetting is kept as the text stored.
-//
-// False, with `tables` unchanged, when the file cannot be opened, its first
-// line lacks "xml", or a whole-number field is no whole number; `error` then
-// says why.
-struct RecordFileError;
-bool ReadRecordFile(const QString& fileName, RecordTables& tables,
-                    RecordFileError* error = nullptr);
-
 // Why a record file could not be read, where that is known.
 struct RecordFileError {
     enum class Cause {
@@ -42,6 +28,19 @@ struct RecordFileError {
     QString field; // BadNumber: the element's name
     QString value; // BadNumber: the text it holds
 };
+
+// Reads a record file into `tables`: its header becomes CurrentRecord (a
+// field the file lacks is empty or 0), its samples the first SampleCount
+// entries of SampleTable with recordIndex 0, and SelectedRecord 0. RecordTable
+// and RecordCount stay as they are. Header elements are taken at depth 1,
+// sample elements at depth 3, by exact name; others are ignored. The
+// presetting is kept as the text stored.
+//
+// False, with `tables` unchanged, when the file cannot be opened, its first
+// line lacks "xml", or a whole-number field is no whole number; `error` then
+// says why.
+bool ReadRecordFile(const QString& fileName, RecordTables& tables,
+                    RecordFileError* error = nullptr);
 
 // The text that tells the user a record file could not be read: the
 // translated "The record file could not be read", the file's name and, where
