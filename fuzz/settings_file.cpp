@@ -44,6 +44,13 @@ QStringList ReadAll(const platform::IniFile& ini, const std::vector<Probe>& prob
     return values;
 }
 
+// Whether a key of this name can be written and found again. The files are
+// text: half a UTF-16 surrogate pair has no encoding in them and is written as
+// "?".
+bool Holdable(const Probe& probe) {
+    return probe.first.isValidUtf16() && probe.second.isValidUtf16();
+}
+
 // Printable ASCII from the input, which every encoding holds.
 QString AsciiOf(const QByteArray& bytes) {
     QString text;
@@ -76,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Check(ReadAll(platform::IniFile(path), probes) == values,
                 "a key read back otherwise after a second write");
 
-    if (!write.isEmpty()) {
+    if (!write.isEmpty() && Holdable(probes[write[0] % probes.size()])) {
         const auto& [section, key] = probes[write[0] % probes.size()];
         platform::IniFile changed(path);
         changed.WriteString(section, key, AsciiOf(write.mid(1)));
