@@ -122,7 +122,11 @@ RecordChart::RecordChart(Marker marker, const QColor& fill, int markerSize, QWid
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisX);
     series->attachAxis(axisY);
+    // The view was made with a chart of its own, which it gives up without
+    // deleting it.
+    QChart* unused = this->chart();
     setChart(chart);
+    delete unused;
     setRenderHint(QPainter::Antialiasing, false);
 
     // The title and ranges of the empty chart, until a record is shown.
