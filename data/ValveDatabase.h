@@ -105,7 +105,9 @@ struct ValveReadResult {
     // The system's reason when such a read could not be written to the files.
     QString saveError;
 
-    explicit operator bool() const { return taken; }
+    // A read counts as done once the tables hold it (a firmware check stores
+    // the instrument's number then), whether or not its files were written.
+    operator bool() const { return taken; }
 };
 
 // Reads the database from the instrument over one connection, showing its
