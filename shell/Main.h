@@ -284,6 +284,9 @@ public:
     void Button1Click();
     void actReadProjectExecute();
     void actSaveProjectK740Execute();
+    // Writes the project back into its slot; false when a write was due and
+    // did not happen (the instrument failed or no longer counts the slot).
+    bool SaveProjectToDevice();
     void actSaveAsProjectK740Execute();
     void actOpenRecordFileExecute();
     void actReadRecordsExecute();

@@ -49,10 +49,14 @@ bool TMainF::AskSaveProject() {
                 return false;
         }
     }
+    // A save to the instrument the user wanted that did not happen keeps the
+    // project too: the status bar or a box has said why, and the user may try
+    // again or close once more and answer No.
     if (IsFromDevice) {
         if (AskYes(TranslateCStr(QStringLiteral("Save now to device?")),
-                   TranslateCStr(QStringLiteral("Project was not saved to device"))))
-            actSaveProjectK740Execute();
+                   TranslateCStr(QStringLiteral("Project was not saved to device"))) &&
+            !SaveProjectToDevice())
+            return false;
     }
     return true;
 }

@@ -23,7 +23,9 @@ void ShowFileError(QWidget* parent, const QString& what, const QString& fileName
 } // namespace
 
 void TMainF::actNewPrjExecute() {
-    AskSaveProject();
+    // A save the user asked for that did not happen keeps the project.
+    if (!AskSaveProject())
+        return;
     ResetProject();
     ProjectFileName.clear();
     IsNewProject = true;
@@ -40,7 +42,8 @@ void TMainF::actNewPrjExecute() {
 }
 
 void TMainF::actOpenPrjFileExecute() {
-    AskSaveProject();
+    if (!AskSaveProject())
+        return;
     const QString fileName = platform::CurrentDialogs().OpenFileName(this, OpenDialog1);
     if (fileName.isEmpty())
         return;

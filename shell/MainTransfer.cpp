@@ -65,9 +65,13 @@ void TMainF::actReadProjectExecute() {
 }
 
 void TMainF::actSaveProjectK740Execute() {
+    SaveProjectToDevice();
+}
+
+bool TMainF::SaveProjectToDevice() {
     // Only a project that lives in an instrument slot has one to go back to.
     if (!IsFromDevice || DeviceSlot < 0 || DeviceSlot >= MaxProjects || !Fix64Device)
-        return;
+        return true;
     // Projects deleted on the instrument may have taken the project's slot
     // out of its count: then nothing is written, the project stays modified
     // and the user is told to save it as a project of its own.
@@ -75,13 +79,16 @@ void TMainF::actSaveProjectK740Execute() {
     const auto slotGone = [this, slot] {
         ShowBox(SlotGoneText(slot), TranslateCStr(QStringLiteral("Save project to device")));
     };
-    if (WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, slotGone)) {
+    const bool written =
+        WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, slotGone);
+    if (written) {
         ProjectFileName = DeviceProjectLabel(CurrentProject.header);
         HasFileName = false;
         IsModified = false;
     }
     RebuildTree();
     UpdateCaptionAndActions();
+    return written;
 }
 
 void TMainF::actSaveAsProjectK740Execute() {

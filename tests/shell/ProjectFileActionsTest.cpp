@@ -131,6 +131,22 @@ TEST_F(ProjectFileActionsTest, CancelledDialogsChangeNothing) {
     EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
 }
 
+TEST_F(ProjectFileActionsTest, ASaveAskedForThatDidNotHappenKeepsTheProjectOnNewAndOpen) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    using Command = void (TMainF::*)();
+    for (const Command command : {&TMainF::actNewPrjExecute, &TMainF::actOpenPrjFileExecute}) {
+        // Yes, then the save dialog is cancelled: no open dialog follows, and
+        // the project stays as it was.
+        dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"));
+        dialogs.ExpectSaveFile(QString());
+        (window.*command)();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(window.IsModified && window.IsNewProject);
+        EXPECT_EQ(ProjectName(), QStringLiteral("Cellar"));
+    }
+}
+
 TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept) {
     TMainF& window = StartIdle();
     const QString good = WriteProjectFile(QStringLiteral("good.proj"), QStringLiteral("Good"));

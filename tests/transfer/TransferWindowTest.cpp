@@ -807,6 +807,28 @@ TEST_F(TransferWindowTest, SaveNowToDeviceAtClosingSavesIntoTheSlot) {
     EXPECT_EQ(sim::Config().currentSlot, 1);
 }
 
+TEST_F(TransferWindowTest, AFailedSaveToTheInstrumentAtClosingKeepsTheWindowOpen) {
+    OpenFromDevice(1);
+    RenameOnPage(QStringLiteral("Neuloženo"));
+    const QByteArray slot =
+        sim::Eeprom(ProjectSlot(1), 44 + 78 * CurrentProject.header.branchCount);
+    k740sim_set_devices(0);
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now to device?"));
+    window->close();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->IsModified);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not connected!"));
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Neuloženo"));
+
+    // Closed again with No, the user lets the changes go.
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now to device?"));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    k740sim_set_devices(1);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(1), slot.size()), slot);
+}
+
 // The overwrite question carries a name from the instrument; the program's
 // own message box shows it as typed, never as markup.
 TEST(DeviceNameBoxTest, MessageBoxesShowTheirTextAsPlainText) {
