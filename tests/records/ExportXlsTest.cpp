@@ -179,7 +179,7 @@ TEST_F(ExportXlsTest, CharactersAndLengthsACellCannotHold) {
     const QString pair = QString::fromUcs4(U"\U0001F600");
     const QChar high(0xD800);
     const QChar low(0xDC00);
-    const QString fffd(QChar(QChar::ReplacementCharacter));
+    const QString fffd(1, QChar(QChar::ReplacementCharacter));
     const qsizetype max = XlsWriter::MaxTextLength;
     const struct {
         const char* what;
