@@ -16,22 +16,21 @@
 namespace {
 
 QImage MarkerImage(RecordChart::Marker marker, const QColor& fill, int size) {
-    // A marker a few pixels wide is all fill: an outline would cover it.
-    // Drawn at four times the size and scaled down smoothly, so a small
-    // circle keeps its round edge.
-    const int s = size * 4;
-    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
+    // A marker a few pixels wide is all fill: an outline would cover it. It
+    // is drawn at its own size, antialiased, so a small circle keeps a round
+    // edge.
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     if (marker == RecordChart::Marker::Square)
-        painter.drawRect(QRectF(0, 0, s, s));
+        painter.drawRect(QRectF(0, 0, size, size));
     else
-        painter.drawEllipse(QRectF(0, 0, s, s));
+        painter.drawEllipse(QRectF(0, 0, size, size));
     painter.end();
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 // A tick step of 1, 2 or 5 times a power of ten, at least 1, that gives at
