@@ -3,6 +3,7 @@
 #include "data/Xml.h"
 #include "lang/Lang.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 
 #include <QFile>
 
@@ -207,12 +208,8 @@ QString RecordFileErrorText(const QString& fileName, const RecordFileError& erro
         break;
     case RecordFileError::Cause::BadNumber: {
         QString value = error.value;
-        if (value.size() > QuotedNumberLength) {
-            qsizetype length = QuotedNumberLength;
-            if (value[length - 1].isHighSurrogate())
-                --length;
-            value = value.left(length) + QStringLiteral("...");
-        }
+        if (value.size() > QuotedNumberLength)
+            value = platform::ShownText(value, QuotedNumberLength) + QStringLiteral("...");
         cause = TranslateFormat(QStringLiteral("The field %s does not hold a whole number"),
                                 error.field) +
                 QStringLiteral(": '") + value + u'\'';
