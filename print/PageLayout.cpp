@@ -27,7 +27,11 @@ MemoPageLayout LayoutMemoPage(const PrinterMetrics& printer, PrintMargins margin
 
     auto lineHeight = [&] {
         const double vertical = (static_cast<double>(margins.top) + margins.bottom) * cx / 10.0f;
-        return Truncate((height - vertical) / static_cast<double>(LinesPerPage));
+        const int forMargins = Truncate((height - vertical) / static_cast<double>(LinesPerPage));
+        // The full page's lines below the top margin, the last one included.
+        const double top = std::trunc(static_cast<double>(margins.top) * cx / 10.0f);
+        const int forFullPage = Truncate((height - top) / static_cast<double>(LinesOnFullPage));
+        return std::min(forMargins, forFullPage);
     };
     MemoPageLayout layout;
     layout.lineHeight = lineHeight();

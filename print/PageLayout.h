@@ -35,6 +35,9 @@ struct MemoPageLayout {
 
 // The number of lines a page's line height is made for.
 constexpr int LinesPerPage = 75;
+// The lines of a full page of the print-outs: the page-break line is followed
+// by an empty line that is printed as the page's first line.
+constexpr int LinesOnFullPage = LinesPerPage + 1;
 
 // The layout for `margins` on `printer`:
 //   cx = dpiX / 2.54 and cy = dpiY / 2.54, pixels per centimetre in single
@@ -43,6 +46,11 @@ constexpr int LinesPerPage = 75;
 //   left = trunc(left * cy / 20), half the left margin.
 // The vertical measures use the horizontal resolution and the font size and
 // left offset the vertical one, as the print-outs always have.
+//
+// A full page's 76th line reaches into the bottom margin. Where the bottom
+// margin is too small to hold it, the line height is lowered to
+// trunc((H - top) / 76), so that every line of a full page stays on the page
+// whatever the margins.
 //
 // Margins are limited first so that the text stays on the paper: a negative
 // margin counts as 0; top and bottom margins that leave less than one pixel

@@ -105,6 +105,23 @@ TEST_F(ProjectPrintCommandTest, PrintsTheProjectPageByPageInAMonospacedFont) {
             << font.toStdString();
 }
 
+TEST_F(ProjectPrintCommandTest, FullPagesPrintWholeWithASmallBottomMargin) {
+    TMainF& window = StartIdle();
+    FillProject(60);
+    for (int bottom : {3, 0}) {
+        SCOPED_TRACE(bottom);
+        window.MarginBottom = bottom;
+        const QString pdf = UsePdfPrinter(QStringLiteral("margin%1.pdf").arg(bottom));
+        dialogs.ExpectPrinterSetup(true);
+        ExpectPreview(true);
+        window.mPrint->trigger();
+        EXPECT_EQ(ReadPdfInfo(pdf).pages, 6);
+        const QList<QStringList> printed = ReadPdfPages(pdf);
+        ASSERT_EQ(printed.size(), 6);
+        EXPECT_TRUE(printed[0].constLast().contains(QStringLiteral("Initial pressure")));
+    }
+}
+
 TEST_F(ProjectPrintCommandTest, AnEmptyProjectPrintsOnePortraitPageWhateverTheSetUpChose) {
     TMainF& window = StartIdle();
     const QString pdf = UsePdfPrinter(QStringLiteral("empty.pdf"), true);
