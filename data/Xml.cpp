@@ -241,7 +241,10 @@ int CXmlLoad::ReadElement() {
         tag.resize(0);
     if (!value.isEmpty())
         value.resize(0);
+    cut = false;
+    ended = false;
     if (at == filled && !Refill()) {
+        ended = true;
         depth = 0;
         return 0;
     }
@@ -253,6 +256,7 @@ int CXmlLoad::ReadElement() {
     // run of units up to the one that changes it, in the chunk at hand.
     enum State { Before, InTag, InValue, InClosing, Done };
     State state = Before;
+    bool lineEnded = false;
     while (state != Done && (at < filled || Refill())) {
         const char16_t* const begin = units.data() + at;
         const char16_t* const end = units.data() + filled;
@@ -280,8 +284,10 @@ int CXmlLoad::ReadElement() {
         if (p == end) // the run goes on in the next chunk
             continue;
         const char16_t c = units[at++];
-        if (EndsPiece(c))
+        if (EndsPiece(c)) {
+            lineEnded = true;
             break;
+        }
         switch (state) {
         case Before:
             state = InTag;
@@ -291,8 +297,10 @@ int CXmlLoad::ReadElement() {
             break;
         case InValue: {
             char16_t d;
-            if (!NextUnit(d))
+            if (!NextUnit(d)) {
+                cut = true;
                 goto stopped;
+            }
             if (d == u'/') {
                 state = InClosing;
             } else {
@@ -308,6 +316,11 @@ int CXmlLoad::ReadElement() {
             break;
         }
     }
+    // Out of the loop without a line end: the file ended. A lone tag whose
+    // ">" was read is whole.
+    if (!lineEnded &&
+        (state == InTag || state == InClosing || (state == InValue && !value.isEmpty())))
+        cut = true;
 stopped:
     if (state != Done && value.isEmpty() && !tag.isEmpty())
         depth += tag.front() == QLatin1Char('/') ? -1 : 1;

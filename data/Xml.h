@@ -93,6 +93,11 @@ public:
     void Close();
 
     int depth = 0;
+    // The last ReadElement found no piece: the file is at its end.
+    bool ended = false;
+    // The last piece was cut short by the end of the file: its tag or its
+    // closing tag is not whole, or its value has no closing tag.
+    bool cut = false;
     // Both keep their storage from piece to piece, so reading a line costs no
     // allocation; the getters hand out copies, never these strings shared.
     QString tag;   // element name of the last piece; a closing tag keeps its "/"

@@ -46,13 +46,33 @@ void ReadDate(const CXmlLoad& xml, const TZaznamData* previous, QString& date) {
         xml.GetString(DateTag, date);
 }
 
-// Reads header elements at depth 1 and samples at depth 3; throws
-// ConversionError for a whole-number field that is none.
-void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samples) {
-    while (xml.ReadElement() > 0) {
+// Reads the root element: header elements at depth 1 and samples at depth 3.
+// False when the first element is not a record. A piece cut short by the end
+// of the file is left out, and a file that ends before its record is closed
+// is marked incomplete; the reading stops at the sample after the last one
+// the tables take. Throws ConversionError for a whole-number field that is
+// none.
+bool ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samples,
+                  RecordFileError& why) {
+    bool inRecord = false;
+    for (;;) {
+        const int depth = xml.ReadElement();
+        if (xml.ended || xml.cut) {
+            why.incomplete = inRecord;
+            return inRecord;
+        }
         if (xml.tag.isEmpty()) // the pieces between indenting TABs
             continue;
-        if (xml.depth == 1) {
+        if (!inRecord) {
+            // The first element is the root: a record, or another kind of file.
+            if (depth != 1 || xml.tag != RecordTag)
+                return false;
+            inRecord = true;
+            continue;
+        }
+        if (depth <= 0) // the record is closed
+            return true;
+        if (depth == 1) {
             xml.GetString(DescriptionTag, header.description);
             xml.GetString(ManufacturerTag, header.valveManufacturer);
             xml.GetString(TypeTag, header.valveType);
@@ -61,11 +81,13 @@ void ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samp
             xml.GetInt(ConcentrationTag, header.concentration);
             xml.GetInt(TemperatureTag, header.temperature);
             xml.GetInt(TemperatureTagCorrect, header.temperature);
-        } else if (xml.depth == 3) {
+        } else if (depth == 3) {
             if (xml.tag == ItemTag) {
+                if (static_cast<int>(samples.size()) >= RecordFileSampleLimit) {
+                    why.moreSamples = true;
+                    return true;
+                }
                 samples.emplace_back();
-                if (static_cast<int>(samples.size()) >= RecordFileSampleLimit)
-                    return;
             } else if (!samples.empty()) {
                 TZaznamData& sample = samples.back();
                 const TZaznamData* previous = samples.size() > 1 ? &sample - 1 : nullptr;
@@ -164,8 +186,9 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, RecordFileErr
     // Room for the most a file gives: the pages stay untouched until used,
     // and a long record is not copied as it grows.
     samples.reserve(RecordFileSampleLimit);
+    bool isRecord = false;
     try {
-        ReadElements(xml, header, samples);
+        isRecord = ReadElements(xml, header, samples, why);
     } catch (const ConversionError&) {
         // The tag and value of the element that failed are still at hand.
         why.cause = RecordFileError::Cause::BadNumber;
@@ -175,6 +198,11 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, RecordFileErr
         return false;
     }
     xml.Close();
+    if (!isRecord) {
+        why = {};
+        why.cause = RecordFileError::Cause::NotRecordFile;
+        return false;
+    }
 
     const int count = static_cast<int>(samples.size());
     for (int i = 0; i < count; ++i) {
@@ -217,4 +245,16 @@ QString RecordFileErrorText(const QString& fileName, const RecordFileError& erro
     }
     }
     return text + u'\n' + cause;
+}
+
+QString RecordFilePartText(const QString& fileName, const RecordFileError& read) {
+    if (read.incomplete)
+        return TranslateCStr(QStringLiteral("The record file is incomplete")) + u'\n' + fileName +
+               u'\n' + TranslateCStr(QStringLiteral("Only what was read completely is shown"));
+    if (read.moreSamples)
+        return TranslateFormat(
+                   QStringLiteral("Only the first %s samples of the record file were read"),
+                   QString::number(RecordFileSampleLimit)) +
+               u'\n' + fileName;
+    return {};
 }

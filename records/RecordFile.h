@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// The most samples a record file gives; the reading ends when the Item that
-// would be the 50000th has begun (its texts stay empty).
+// The most samples a record file gives; the reading ends at the Item after
+// the 50000th.
 constexpr int RecordFileSampleLimit = 50000;
 
 // Writes CurrentRecord of `tables` and the samples of its SelectedRecord, in
@@ -21,12 +21,16 @@ struct RecordFileError {
         Missing,        // no such file (or folder on its path)
         NoPermission,   // the user may not read it
         NotRegularFile, // a folder, a device, a named pipe...
-        NotRecordFile,  // its first line lacks "xml"
+        NotRecordFile,  // its first line lacks "xml", or its root is no Record
         BadNumber,      // a whole-number field holds no whole number
     };
     Cause cause = Cause::None;
     QString field; // BadNumber: the element's name
     QString value; // BadNumber: the text it holds
+
+    // Of a file that was read:
+    bool incomplete = false;  // it ends before its record is closed
+    bool moreSamples = false; // it holds more samples than were read
 };
 
 // Reads a record file into `tables`: its header becomes CurrentRecord (a
@@ -36,9 +40,14 @@ struct RecordFileError {
 // sample elements at depth 3, by exact name; others are ignored. The
 // presetting is kept as the text stored.
 //
+// A file that ends before its record is closed gives what was read whole (a
+// value cut by the end is left out) and is marked incomplete in `error`; a
+// file of more than RecordFileSampleLimit samples gives the first of them and
+// is marked in `error` too.
+//
 // False, with `tables` unchanged, when the file cannot be opened, its first
-// line lacks "xml", or a whole-number field is no whole number; `error` then
-// says why.
+// line lacks "xml", its root element is not a Record, or a whole-number field
+// is no whole number; `error` then says why.
 bool ReadRecordFile(const QString& fileName, RecordTables& tables,
                     RecordFileError* error = nullptr);
 
@@ -47,3 +56,8 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables,
 // known, the cause, translated. A bad number is quoted with at most its first
 // 40 characters.
 QString RecordFileErrorText(const QString& fileName, const RecordFileError& error);
+
+// What the user is told of a record file that was read only in part: that it
+// is incomplete, or that only its first samples were read; empty when it was
+// read whole.
+QString RecordFilePartText(const QString& fileName, const RecordFileError& read);

@@ -633,7 +633,15 @@ bool TRecordsF::LoadRecordFile(const QString& fileName) {
     }
     ShowRecord();
     platform::PauseMs(100);
-    SetStatus(Translate(QStringLiteral("Done")));
+    const QString part = RecordFilePartText(fileName, error);
+    if (part.isEmpty()) {
+        SetStatus(Translate(QStringLiteral("Done")));
+        return true;
+    }
+    // A file read only in part is shown, and the user is told.
+    SetStatus(part.section(u'\n', 0, 0));
+    platform::CurrentDialogs().MessageBox(this, TranslateCStr(QStringLiteral("Warning")), part,
+                                          platform::MessageButtons::Ok);
     return true;
 }
 

@@ -151,15 +151,76 @@ TEST_F(RecordFileTest, RepeatedDatesReadAsWritten) {
         EXPECT_EQ(RecordData.SampleTable[i].date, read[i]) << i;
 }
 
-TEST_F(RecordFileTest, ReadingStopsWhenThe50000thItemHasBegun) {
-    QString body = QStringLiteral("<Record>\n\t<Items>\n");
-    for (int i = 0; i < 50001; ++i)
-        body += QStringLiteral("\t\t<Item>\n\t\t\t<Time>%1</Time>\n\t\t</Item>\n").arg(i);
-    body += QStringLiteral("\t</Items>\n</Record>\n");
-    ASSERT_TRUE(ReadRecordFile(WriteFile(QStringLiteral("big.r740"), body), RecordData));
-    EXPECT_EQ(RecordData.SampleCount, 50000);
-    EXPECT_EQ(RecordData.SampleTable[49998].time, "49998");
-    EXPECT_EQ(RecordData.SampleTable[49999].time, ""); // begun, not read
+TEST_F(RecordFileTest, AllOf50000SamplesAreReadAndALongerFileIsMarked) {
+    for (const int items : {50000, 50001}) {
+        SCOPED_TRACE(items);
+        QString body = QStringLiteral("<Record>\n\t<Items>\n");
+        for (int i = 0; i < items; ++i)
+            body += QStringLiteral("\t\t<Item>\n\t\t\t<Time>%1</Time>\n\t\t</Item>\n").arg(i);
+        body += QStringLiteral("\t</Items>\n</Record>\n");
+        RecordFileError read;
+        ASSERT_TRUE(ReadRecordFile(WriteFile(QStringLiteral("big.r740"), body), RecordData, &read));
+        EXPECT_EQ(RecordData.SampleCount, 50000);
+        EXPECT_EQ(RecordData.SampleTable[49999].time, "49999");
+        EXPECT_EQ(read.moreSamples, items > 50000);
+        EXPECT_FALSE(read.incomplete);
+        EXPECT_EQ(RecordFilePartText(QStringLiteral("big.r740"), read).isEmpty(), items == 50000);
+    }
+}
+
+// A file that ends before its record is closed keeps what was read whole and
+// leaves out a value the end cut.
+TEST_F(RecordFileTest, AFileCutShortGivesWhatWasReadWholeAndIsMarked) {
+    const QString start =
+        QStringLiteral("<Record>\n\t<Description>Riser</Description>\n\t<Items>\n\t\t<Item>\n"
+                       "\t\t\t<Date>01.02.2024</Date>\n");
+    const struct {
+        const char* name;
+        QString body;
+        int samples;
+        QString pressure; // of the first sample
+        bool incomplete;
+    } cases[] = {
+        {"in a value", start + "\t\t\t<Pressure>22", 1, "", true},
+        {"in a closing tag", start + "\t\t\t<Pressure>22</Press", 1, "", true},
+        {"in a tag", start + "\t\t\t<Pres", 1, "", true},
+        {"after a value", start + "\t\t\t<Pressure>22</Pressure>\n", 1, "22", true},
+        {"after a value, no line end", start + "\t\t\t<Pressure>22</Pressure>", 1, "22", true},
+        {"in the header", "<Record>\n\t<Description>Riser</Description>\n\t<Valve_Type>AQ", 0, "",
+         true},
+        {"whole, no line end",
+         start + "\t\t\t<Pressure>22</Pressure>\n\t\t</Item>\n\t</Items>\n</Record>", 1, "22",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillSmallRecord(RecordData);
+        RecordFileError read;
+        const QString path = WriteFile(QStringLiteral("cut.r740"), c.body);
+        ASSERT_TRUE(ReadRecordFile(path, RecordData, &read));
+        EXPECT_EQ(read.incomplete, c.incomplete);
+        EXPECT_EQ(RecordData.CurrentRecord.description, "Riser");
+        EXPECT_EQ(RecordData.CurrentRecord.valveType, "");
+        ASSERT_EQ(RecordData.SampleCount, c.samples);
+        if (c.samples > 0) {
+            EXPECT_EQ(RecordData.SampleTable[0].date, "01.02.2024");
+            EXPECT_EQ(RecordData.SampleTable[0].pressure, c.pressure);
+        }
+        EXPECT_EQ(RecordFilePartText(path, read),
+                  c.incomplete ? "The record file is incomplete\n" + path +
+                                     "\nOnly what was read completely is shown"
+                               : QString());
+    }
+
+    // Saved again, the sample cut in its value is written without it.
+    const QString path = WriteFile(QStringLiteral("cut.r740"), start + "\t\t\t<Pressure>22");
+    ASSERT_TRUE(ReadRecordFile(path, RecordData));
+    ASSERT_TRUE(WriteRecordFile(Path(QStringLiteral("again.r740")), RecordData));
+    const QByteArray again = ReadBytes(Path(QStringLiteral("again.r740")));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(again.constData()), again.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("<Pressure></Pressure>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("22")));
 }
 
 // Each way a read fails changes nothing, and says why where that is known;
@@ -194,6 +255,19 @@ TEST_F(RecordFileTest, FileThatCannotBeReadSaysWhyAndChangesNothing) {
         {"pipe.r740", {}, Cause::NotRegularFile, {}, "This is a folder or a device, not a file"},
         {"empty.r740", {}, Cause::NotRecordFile, {}, "This is not a record file"},
         {"plain.r740", {}, Cause::NotRecordFile, {}, "This is not a record file"},
+        // Files whose root element is not a record: a project file, none.
+        {"project.r740",
+         "<Project>\n\t<Name>Boiler</Name>\n\t<Branches>\n\t\t<Branch>\n"
+         "\t\t\t<Name>B1</Name>\n\t\t</Branch>\n\t</Branches>\n</Project>\n",
+         Cause::NotRecordFile,
+         {},
+         "This is not a record file"},
+        {"no-root.r740", "\n", Cause::NotRecordFile, {}, "This is not a record file"},
+        {"one-line-root.r740",
+         "<Record>x</Record>\n",
+         Cause::NotRecordFile,
+         {},
+         "This is not a record file"},
         {"bad-int.r740", badHeader, Cause::BadNumber, "Concentration",
          "The field Concentration does not hold a whole number: '3.5'"},
         {"long-int.r740", "<Record>\n\t<Tempearature>" + digits + "</Tempearature>\n",

@@ -4,6 +4,7 @@
 #include "data/Units.h"
 #include "drivers/sim/k740sim.h"
 #include "platform/ShownText.h"
+#include "platform/WholeFile.h"
 #include "records/RecordChart.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -660,6 +662,51 @@ TEST_F(RecordsShowTest, RecordFileSaveAsAndOpen) {
     dialogs.ExpectMessage(DialogAnswer::Ok,
                           QStringLiteral("The record file could not be saved\n") + unwritable);
     RecordsF->mSaveAsRec->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(dialogs.Failures(), QStringList());
+}
+
+TEST_F(RecordsShowTest, AFileCutShortIsShownAndToldAndAForeignFileIsRefused) {
+    ShowSamples({{"100.0", "10.0"}, {"200.0", "20.0"}});
+    const QString path = TempPath(QStringLiteral("saved.r740"));
+    ASSERT_TRUE(WriteRecordFile(path, RecordData));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+
+    // Cut inside the second sample's pressure value.
+    const QByteArray pressure("<\0P\0r\0e\0s\0s\0u\0r\0e\0>\0", 20);
+    const qsizetype second = bytes.indexOf(pressure, bytes.indexOf(pressure) + 1);
+    ASSERT_GT(second, 0);
+    const QString cut = TempPath(QStringLiteral("cut.r740"));
+    ASSERT_TRUE(platform::WriteWholeFile(cut, bytes.left(second + 20 + 4)));
+    dialogs.ExpectOpenFile(cut);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The record file is incomplete\n") + cut +
+                              QStringLiteral("\nOnly what was read completely is shown"),
+                          QStringLiteral("Warning"));
+    RecordsF->mOpen->trigger();
+    EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
+    EXPECT_EQ(RecordsF->Grid().Cell(2, 1), "100");
+    EXPECT_EQ(RecordsF->Grid().Cell(1, 2), "10:00:00");
+    EXPECT_EQ(RecordsF->Grid().Cell(2, 2), "");
+    EXPECT_EQ(RecordsF->StatusText(), "The record file is incomplete");
+
+    // A project file is no record: refused, and the window keeps its record.
+    const QString project = TempPath(QStringLiteral("project.proj"));
+    const QString text = QChar(0xFEFF) + QStringLiteral("<?xml version=\"1.0\"?>\n<Project>\n"
+                                                        "\t<Name>Boiler</Name>\n</Project>\n");
+    ASSERT_TRUE(platform::WriteWholeFile(
+        project, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)));
+    dialogs.ExpectOpenFile(project);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The record file could not be read\n") + project +
+                              QStringLiteral("\nThis is not a record file"),
+                          QStringLiteral("Error"));
+    RecordsF->mOpen->trigger();
+    EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
+    EXPECT_EQ(RecordsF->Grid().Cell(2, 1), "100");
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(dialogs.Failures(), QStringList());
 }
