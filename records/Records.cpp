@@ -605,10 +605,14 @@ void TRecordsF::diaTitleFClick() {
 }
 
 void TRecordsF::ChartTitleInput(RecordChart* chart, int32_t number) {
-    QString title = chart->TitleText().section(QLatin1Char('\n'), 0, 0);
-    // Cancel gives back the title as it was.
-    platform::CurrentDialogs().InputQuery(this, Translate(QStringLiteral("Change title")),
-                                          Translate(QStringLiteral("New title")), title);
+    // The box shows the title's first line only: Cancel, or Ok with that line
+    // unchanged, keeps the whole title, all of its lines.
+    const QString shown = chart->TitleText().section(QLatin1Char('\n'), 0, 0);
+    QString title = shown;
+    if (!platform::CurrentDialogs().InputQuery(this, Translate(QStringLiteral("Change title")),
+                                               Translate(QStringLiteral("New title")), title) ||
+        title == shown)
+        return;
     SetChartTitle(title, number);
 }
 

@@ -504,6 +504,23 @@ TEST_F(RecordsShowTest, TitlesAreShownAsTypedAndCancelKeepsThem) {
     RecordsF->diaTitleP->click();
     EXPECT_EQ(RecordsF->ChartP->TitleText(), "Pump  <i>2</i>");
     EXPECT_EQ(RecordsF->ChartF->TitleText(), " <b>A&B C");
+
+    // A title of two lines: the box shows the first, and Cancel or Ok with it
+    // unchanged keep both.
+    RecordData.CurrentRecord.description = QStringLiteral("Boiler room\nsecond floor");
+    RecordsF->ShowRecord();
+    const QString twoLines = RecordsF->ChartF->TitleText();
+    ASSERT_TRUE(twoLines.contains(u'\n'));
+    dialogs.ExpectInput(std::nullopt);
+    RecordsF->diaTitleF->click();
+    EXPECT_EQ(RecordsF->ChartF->TitleText(), twoLines);
+    EXPECT_EQ(dialogs.Calls().back().value, "Boiler room");
+    dialogs.ExpectInput(QStringLiteral("Boiler room"));
+    RecordsF->diaTitleF->click();
+    EXPECT_EQ(RecordsF->ChartF->TitleText(), twoLines);
+    dialogs.ExpectInput(QStringLiteral("Boiler room 2"));
+    RecordsF->diaTitleF->click();
+    EXPECT_EQ(RecordsF->ChartF->TitleText(), "Boiler room 2");
     EXPECT_EQ(dialogs.Failures(), QStringList());
 }
 
