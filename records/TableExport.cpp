@@ -102,6 +102,8 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
         return fail(QString::fromUtf8(lxw_strerror(closed)));
 
     // libxlsxwriter wrote through a name of its own; read what it wrote.
+    if (!target.Open(fileName))
+        return fail(target.ErrorString());
     QFile written(workbookFile.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return fail(written.errorString());
@@ -148,6 +150,42 @@ bool IsXlsxName(const QString& fileName) {
     return ExportFileName(ExportKind::Xls, fileName)
         .endsWith(QLatin1StringView(".xlsx"), Qt::CaseInsensitive);
 }
+
+namespace {
+
+// A character that would end a CSV cell or row: TAB and the line breaks.
+bool BreaksCsvCell(QChar c) {
+    switch (c.unicode()) {
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writes `text` as a CSV cell: a TAB or line break in it becomes a blank, so
+// that every row keeps its fields on one line.
+void WriteCsvCell(platform::Utf16Writer& out, const QString& text) {
+    if (std::none_of(text.begin(), text.end(), BreaksCsvCell)) {
+        out.Write(text);
+        return;
+    }
+    QString cell = text;
+    for (QChar& c : cell) {
+        if (BreaksCsvCell(c))
+            c = u' ';
+    }
+    out.Write(cell);
+}
+
+} // namespace
 
 bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
     platform::Utf16Writer out;

@@ -32,8 +32,9 @@ QString ExportFileName(ExportKind kind, const QString& fileName);
 bool IsXlsxName(const QString& fileName);
 
 // UTF-16LE without byte-order mark: each row's cells separated by TAB and
-// ended by LF, then one more LF. Cell texts are written unchanged. False when
-// the file cannot be created or written.
+// ended by LF, then one more LF. Cell texts are written unchanged, except
+// that a TAB or a line break in a cell is written as a blank. False when the
+// file cannot be created or written.
 bool ExportGridCsv(const TableCells& grid, const QString& fileName);
 
 // UTF-16LE with byte-order mark: a fixed head, one table row per grid row

@@ -57,7 +57,7 @@ TEST_F(ExportTextTest, FilesMatchTheFixturesByteForByte) {
     }
 }
 
-TEST_F(ExportTextTest, HtmlEscapesMarkupAndCsvKeepsTextsUnchanged) {
+TEST_F(ExportTextTest, HtmlEscapesMarkupAndCsvKeepsEveryRowOnOneLine) {
     const TextGrid grid({{"a<b>", "x & y"}, {"\"q\" > p", "t\tu v"}});
     ASSERT_TRUE(ExportGridHtml(grid, Path("escaped.htm")));
     const QString html = QString::fromUtf16(
@@ -66,8 +66,15 @@ TEST_F(ExportTextTest, HtmlEscapesMarkupAndCsvKeepsTextsUnchanged) {
     EXPECT_TRUE(html.contains(u"<td><b>a&lt;b&gt;</b></td>\n<td><b>x &amp; y</b></td>"));
     EXPECT_TRUE(html.contains(u"<td>&quot;q&quot; &gt; p</td>\n<td>t\tu v</td>"));
 
-    ASSERT_TRUE(ExportGridCsv(grid, Path("kept.csv")));
-    const QString csv = QStringLiteral("a<b>\tx & y\n\"q\" > p\tt\tu v\n\n");
+    // Markup stays as it is; a TAB or a line break in a cell is a blank, so
+    // each row keeps its fields, one line each.
+    const TextGrid breaks(
+        {{"a<b>", "x & y"},
+         {"\"q\" > p", "t\tu v"},
+         {"one\ntwo", "three\r\nfour\u2028five\u2029six\vseven\feight\u0085nine"}});
+    ASSERT_TRUE(ExportGridCsv(breaks, Path("kept.csv")));
+    const QString csv = QStringLiteral("a<b>\tx & y\n\"q\" > p\tt u v\n"
+                                       "one two\tthree  four five six seven eight nine\n\n");
     EXPECT_EQ(Contents(Path("kept.csv")),
               QByteArray(reinterpret_cast<const char*>(csv.utf16()), csv.size() * 2));
 }
