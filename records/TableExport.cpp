@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include <xlsxwriter.h>
 
 namespace {
@@ -50,8 +52,9 @@ void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
 }
 
 // The Office Open XML workbook: the same cells through libxlsxwriter, which
-// writes to a file of its own choosing. It writes into a temporary file
-// beside the target, and the finished workbook is copied into the target
+// writes to a file of its own choosing. It writes into a temporary file in
+// the system's temporary folder, so that an export cut short leaves nothing
+// in the user's folder; the finished workbook is then copied into the target
 // through the same whole-file writer as the other exports, so that it is
 // refused, kept whole and given permissions in the same way.
 bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error) {
@@ -60,13 +63,14 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
             *error = why;
         return false;
     };
+    // Checked before the work, started only after it: the whole-file
+    // writer's temporary file stands beside the target.
     platform::WholeFileWriter target;
     if (!target.Open(fileName))
         return fail(target.ErrorString());
+    target.Cancel();
 
-    const QFileInfo info(fileName);
-    QTemporaryFile workbookFile(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                QStringLiteral(".XXXXXX"));
+    QTemporaryFile workbookFile(QDir::tempPath() + QStringLiteral("/k740-export-XXXXXX.xlsx"));
     if (!workbookFile.open())
         return fail(workbookFile.errorString());
     const QByteArray workbookPath = QFile::encodeName(workbookFile.fileName());
@@ -195,7 +199,7 @@ bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
     const int columns = grid.Columns();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            out.Write(grid.Text(r, c));
+            WriteCsvCell(out, grid.Text(r, c));
             out.Write(c + 1 < columns ? u'\t' : u'\n');
         }
     }

@@ -6,6 +6,7 @@
 #include "records/XlsWriter.h"
 #include "tests/records/ExportSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -167,6 +168,31 @@ TEST_F(ExportXlsTest, XlsxReadBackByOpenpyxl) {
                          {"03.04.2017", "12:30:00", "12,5", "12.5"},
                          {"-----", "Ω <&>", "0.1", ""}});
     CheckWorkbook(grid, QStringLiteral("x.xlsx"), true);
+}
+
+// A table that lists the target's folder, hidden files included, while the
+// workbook is being written.
+class FolderWatchingGrid : public TextGrid {
+public:
+    FolderWatchingGrid(TextGrid grid, QString folder)
+        : TextGrid(std::move(grid)), folder(std::move(folder)) {}
+    const QString& Text(int row, int column) const override {
+        if (row == Rows() - 1)
+            seen = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return TextGrid::Text(row, column);
+    }
+    QString folder;
+    mutable QStringList seen;
+};
+
+TEST(ExportXlsxTemporaryFileTest, NothingIsLeftBesideTheTargetWhileTheWorkbookIsWritten) {
+    QTemporaryDir dir;
+    const FolderWatchingGrid grid(SampleGrid(3), dir.path());
+    ASSERT_TRUE(ExportGridXls(grid, dir.filePath(QStringLiteral("x.xlsx"))));
+    // Cut short there, an export would have left nothing in the folder.
+    EXPECT_EQ(grid.seen, QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("x.xlsx")});
 }
 
 // Texts a cell cannot hold as they are: characters the format cannot store
