@@ -174,7 +174,9 @@ TTiskF::TTiskF(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("Cancel"), ToolBar1);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setFixedSize(120, 24);
-    Cancel->setAutoDefault(false);
+    // Enter on a focused button presses that button; Print, the default
+    // button, answers Enter where no other button has the focus.
+    Cancel->setAutoDefault(true);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ToolBar1->addWidget(Cancel);
 
@@ -183,6 +185,7 @@ TTiskF::TTiskF(QWidget* parent) : QDialog(parent) {
                             QStringLiteral("Print"), ToolBar1);
     Print->setObjectName(QStringLiteral("Print"));
     Print->setFixedSize(120, 24);
+    Print->setAutoDefault(true);
     Print->setDefault(true);
     connect(Print, &QPushButton::clicked, this, &QDialog::accept);
     ToolBar1->addWidget(Print);

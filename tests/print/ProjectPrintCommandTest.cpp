@@ -8,7 +8,9 @@
 #include "tests/print/PrintCommandFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
@@ -119,6 +121,47 @@ TEST_F(ProjectPrintCommandTest, FullPagesPrintWholeWithASmallBottomMargin) {
         const QList<QStringList> printed = ReadPdfPages(pdf);
         ASSERT_EQ(printed.size(), 6);
         EXPECT_TRUE(printed[0].constLast().contains(QStringLiteral("Initial pressure")));
+    }
+}
+
+// Presses `key` in the widget that has the focus, as the keyboard does.
+void PressKey(int key) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &release);
+}
+
+TEST_F(ProjectPrintCommandTest, EnterPressesTheFocusedButtonAndPrintElsewhere) {
+    TMainF& window = StartIdle();
+    FillProject(2);
+    const struct {
+        const char* name;
+        QWidget* (*focus)(); // reached with Tab
+        bool prints;
+    } cases[] = {
+        {"cancel", []() -> QWidget* { return TiskF->Cancel; }, false},
+        {"print", []() -> QWidget* { return TiskF->Print; }, true},
+        {"memo", []() -> QWidget* { return TiskF->R_Out; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = UsePdfPrinter(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        dialogs.ExpectPrinterSetup(true);
+        bool reached = false;
+        dialogs.ExpectShowModal(QStringLiteral("TiskF"), [&](QDialog&) {
+            QWidget* target = c.focus();
+            for (int i = 0; i < 6 && QApplication::focusWidget() != target; ++i)
+                PressKey(Qt::Key_Tab);
+            reached = QApplication::focusWidget() == target;
+            PressKey(Qt::Key_Return);
+        });
+        window.mPrint->trigger();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(QFile::exists(pdf), c.prints);
+        EXPECT_EQ(dialogs.Pending(), 0);
     }
 }
 
