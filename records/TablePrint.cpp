@@ -2,6 +2,9 @@
 
 #include "data/ValueText.h"
 #include "lang/Lang.h"
+#include "platform/ShownText.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,8 +14,25 @@ TablePrinter* tablePrinter = nullptr;
 constexpr int RowsPerPageBreak = 61;
 constexpr int Columns = 4;
 
+// The width of the table's lines: five fields of 18 characters.
+constexpr qsizetype TableWidth = 90;
+// The label column: 20 characters, then " : ".
+constexpr qsizetype LabelWidth = 20 + 3;
+// The least of a description that a long label leaves on its line.
+constexpr qsizetype LeastDescription = 18;
+
 QString TableRule() {
-    return QString(90, u'-');
+    return QString(TableWidth, u'-');
+}
+
+// The description after `label`, cut with "…" where the line would run past
+// the table's width (and off the paper).
+QString FittedDescription(const QString& label, const QString& description) {
+    const qsizetype room =
+        std::max(TableWidth - std::max(label.size() + 3, LabelWidth), LeastDescription);
+    if (description.size() <= room)
+        return description;
+    return platform::ShownText(description, room - 1) + QChar(0x2026);
 }
 
 // Heading lines 2 to 10 of a page.
@@ -25,8 +45,9 @@ void AddHeading(TablePrinter& printer, const TablePrintSource& source, int page)
 
     printer.PrintAddLine(TableRule());
 
-    printer.PrintLabel(Translate(QStringLiteral("Description")));
-    printer.PrintField(source.description);
+    const QString descriptionLabel = Translate(QStringLiteral("Description"));
+    printer.PrintLabel(descriptionLabel);
+    printer.PrintField(FittedDescription(descriptionLabel, source.description));
     printer.PrintNewLine();
     printer.PrintLabel(Translate(QStringLiteral("Valve")));
     printer.PrintField(source.valveManufacturer);

@@ -116,6 +116,30 @@ TEST_F(TablePrintTest, LongTextsStayWholeAndPushTheLineRight) {
                   QStringLiteral("                 x                 x") + QString(18, u' '));
 }
 
+TEST_F(TablePrintTest, ADescriptionLongerThanTheLineIsCutWithAnEllipsis) {
+    const QString sixtySeven = QString(66, u'd') + u'e';
+    const struct {
+        const char* name;
+        QString description;
+        QString printed;
+    } cases[] = {
+        {"fits exactly", sixtySeven, sixtySeven},
+        {"one too many", sixtySeven + u'f', QString(66, u'd') + QChar(0x2026)},
+        {"very long", QString(100000, u'x'), QString(66, u'x') + QChar(0x2026)},
+        // Never between the halves of a surrogate pair.
+        {"pair at the cut", QString(65, u'd') + QStringLiteral("\U0001F600zz"),
+         QString(65, u'd') + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TablePrintSource source = Source(0);
+        source.description = c.description;
+        const QString line = Build(source).lines[3];
+        EXPECT_EQ(line, QStringLiteral("Description          : ") + c.printed);
+        EXPECT_LE(line.size(), 90);
+    }
+}
+
 TEST_F(TablePrintTest, StatusTextNamesThePageJustFilled) {
     EXPECT_EQ(TablePrintStatus(1), QStringLiteral("Print Preview, Page 1"));
     EXPECT_EQ(TablePrintStatus(820), QStringLiteral("Print Preview, Page 820"));
