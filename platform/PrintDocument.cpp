@@ -8,7 +8,50 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <dlfcn.h>
+
 namespace platform {
+
+namespace {
+
+// The successful statuses of the Internet Printing Protocol end here.
+constexpr int LastSuccessfulIppStatus = 0x00FF;
+
+// Qt's CUPS print engine hands the pages to CUPS when the document ends and
+// drops CUPS's answer. CUPS keeps that answer as the last status of the
+// thread, in the one CUPS library of the process, which the engine loaded.
+bool SpoolerTookLastJob() {
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!cups) // not printing through CUPS
+        return true;
+    using LastError = int (*)();
+    const auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+    const bool taken = !lastError || lastError() <= LastSuccessfulIppStatus;
+    dlclose(cups);
+    return taken;
+}
+
+bool SystemPrintJobCheck(const QPrinter& printer) {
+    return !printer.outputFileName().isEmpty() || SpoolerTookLastJob();
+}
+
+PrintJobCheck& CurrentPrintJobCheck() {
+    static PrintJobCheck check;
+    return check;
+}
+
+bool JobTaken(const QPrinter& printer) {
+    const PrintJobCheck& check = CurrentPrintJobCheck();
+    return check ? check(printer) : SystemPrintJobCheck(printer);
+}
+
+} // namespace
+
+PrintJobCheck SetPrintJobCheck(PrintJobCheck check) {
+    PrintJobCheck previous = std::move(CurrentPrintJobCheck());
+    CurrentPrintJobCheck() = std::move(check);
+    return previous;
+}
 
 // The PDF writer's output device: its many small writes are gathered into
 // blocks and handed to a WholeFileWriter, which checks that each block
@@ -103,9 +146,9 @@ bool PrintDocument::Begin(QPainter& painter) {
 bool PrintDocument::End(QPainter& painter, bool whole) {
     const bool ended = painter.end();
     if (!file)
-        return ended;
+        return ended && JobTaken(printer);
     if (ended && whole)
-        return file->Commit();
+        return file->Commit() && JobTaken(printer);
     file->Cancel();
     return false;
 }

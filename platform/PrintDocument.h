@@ -11,6 +11,7 @@
 // write that failed.
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -38,7 +39,7 @@ public:
     // Ends the document. With `whole` false (the pages are incomplete), a
     // printer queue still gets the pages painted, and a file is dropped.
     // True when the pages reached the printer or the file replaced the old
-    // one.
+    // one, and the print job check (below) says the printer took them.
     bool End(QPainter& painter, bool whole = true);
 
 private:
@@ -48,6 +49,14 @@ private:
     std::unique_ptr<StagedFile> file;       // only when printing to a file
     std::unique_ptr<QPagedPaintDevice> pdf; // the PDF writer onto `file`
 };
+
+// Says whether `printer` took the document that was just ended on it. The
+// print system's own check asks the print spooler (CUPS) for its answer to the
+// job a printer queue was handed: a queue that refuses jobs, or that is gone,
+// did not take it. A file that was written counts as taken.
+using PrintJobCheck = std::function<bool(const QPrinter& printer)>;
+// Installs `check` (empty: the print system's own); returns the previous one.
+PrintJobCheck SetPrintJobCheck(PrintJobCheck check);
 
 // The printer a printer set-up keeps chosen from one print to the next, for a
 // window with a set-up of its own. It is made on first use: making a printer

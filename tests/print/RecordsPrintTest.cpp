@@ -1,6 +1,7 @@
 // The records window's print-outs: the table of records through the preview
 // to PDF pages, and the charts printed straight to a PDF page.
 #include "data/Units.h"
+#include "platform/PrintDocument.h"
 #include "print/Print.h"
 #include "records/RecordChart.h"
 #include "records/Records.h"
@@ -99,6 +100,47 @@ TEST_F(RecordsPrintTest, AChartPrintThatFailsIsReported) {
     RecordsF->diaPrintP->click();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(dialogs.Calls().back().text, QStringLiteral("Print error"));
+}
+
+// A job the printer does not take (a queue that refuses jobs) is told once,
+// for each of the print commands.
+TEST_F(RecordsPrintTest, AJobThePrinterRefusesIsToldOnceByEveryPrint) {
+    ShowRecord(5);
+    UsePdfPrinter(QStringLiteral("refused.pdf"));
+    int asked = 0;
+    struct Restore {
+        platform::PrintJobCheck previous;
+        ~Restore() { platform::SetPrintJobCheck(std::move(previous)); }
+    } restore{platform::SetPrintJobCheck([&asked](const QPrinter&) {
+        ++asked;
+        return false;
+    })};
+
+    dialogs.ExpectPrinterSetup(true);
+    ExpectPreview(true);
+    dialogs.ExpectShowMessage();
+    MainF->mPrint->trigger();
+    dialogs.ExpectPrinterSetup(true);
+    ExpectPreview(true);
+    dialogs.ExpectShowMessage();
+    RecordsF->diaPrint->click();
+    for (QPushButton* print : {RecordsF->diaPrintP, RecordsF->diaPrintF}) {
+        ExpectPdfSetUp(TempPath(print->objectName() + QStringLiteral(".pdf")));
+        dialogs.ExpectShowMessage();
+        print->click();
+    }
+
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(u'\n').toStdString();
+    int messages = 0;
+    for (const auto& call : dialogs.Calls()) {
+        if (call.kind == platform::ScriptedDialogs::Kind::ShowMessage) {
+            ++messages;
+            EXPECT_EQ(call.text, QStringLiteral("Print error"));
+        }
+    }
+    EXPECT_EQ(messages, 4);
 }
 
 // The chart prints have a printer set-up of their own: a file chosen for a
