@@ -70,6 +70,9 @@ public:
     bool UpdatingControls = false;
     bool NewBranchPending = false;
     int32_t DeviceSlot = 0;
+    // The header DeviceSlot held when the project was opened from it or last
+    // written into it: a save compares the slot's header with it first.
+    ProjectHeader DeviceSlotHeader{};
     int32_t LastFirmware = 0;
     // The path of the valve-database file opened last is kept with the valve
     // database (ValveFilePath in data/ValveDatabase.h).

@@ -61,6 +61,7 @@ void TMainF::actReadProjectExecute() {
     TakeOverProject(*read);
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
     DeviceSlot = slot;
+    DeviceSlotHeader = SlotHeaders[slot];
     ShowOpenedProject(true);
 }
 
@@ -76,12 +77,19 @@ bool TMainF::SaveProjectToDevice() {
     // out of its count: then nothing is written, the project stays modified
     // and the user is told to save it as a project of its own.
     const int slot = DeviceSlot;
-    const auto slotGone = [this, slot] {
-        ShowBox(SlotGoneText(slot), TranslateCStr(QStringLiteral("Save project to device")));
+    const QString caption = TranslateCStr(QStringLiteral("Save project to device"));
+    SlotSave save;
+    save.slotGone = [this, slot, &caption] { ShowBox(SlotGoneText(slot), caption); };
+    // A slot that now holds another project is overwritten only when the
+    // user says so; No writes nothing and keeps the project modified.
+    save.expectedHeader = &DeviceSlotHeader;
+    save.overwriteOther = [this, slot, &caption](const QString& nameInSlot) {
+        return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
-    const bool written =
-        WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, slotGone);
+    save.incomplete = [this, slot, &caption] { ShowBox(SlotIncompleteText(slot), caption); };
+    const bool written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
     if (written) {
+        DeviceSlotHeader = CurrentProject.header;
         ProjectFileName = DeviceProjectLabel(CurrentProject.header);
         HasFileName = false;
         IsModified = false;
@@ -95,21 +103,29 @@ void TMainF::actSaveAsProjectK740Execute() {
     if (!Fix64Device)
         return;
     QString typedName;
-    const int slot = WriteProjectAs(*Fix64Device, *this, CurrentProject,
-                                    [this, &typedName](const QStringList& items, int count) {
-                                        ProjectWriteF->SetItems(items, count);
-                                        ProjectWriteF->MainProjectName = diaProjectName->text();
-                                        SaveAsChoice choice;
-                                        choice.confirmed = platform::CurrentDialogs().ShowModal(
-                                                               *ProjectWriteF) == QDialog::Accepted;
-                                        choice.targetSlot = ProjectWriteF->TargetSlot;
-                                        choice.typedName = ProjectWriteF->editProjectName->text();
-                                        typedName = choice.typedName;
-                                        return choice;
-                                    });
+    // A write over a listed project cut short may leave that slot mixed.
+    const auto incomplete = [this](int failedSlot) {
+        ShowBox(SlotIncompleteText(failedSlot),
+                TranslateCStr(QStringLiteral("Save as project to device")));
+    };
+    const int slot = WriteProjectAs(
+        *Fix64Device, *this, CurrentProject,
+        [this, &typedName](const QStringList& items, int count) {
+            ProjectWriteF->SetItems(items, count);
+            ProjectWriteF->MainProjectName = diaProjectName->text();
+            SaveAsChoice choice;
+            choice.confirmed =
+                platform::CurrentDialogs().ShowModal(*ProjectWriteF) == QDialog::Accepted;
+            choice.targetSlot = ProjectWriteF->TargetSlot;
+            choice.typedName = ProjectWriteF->editProjectName->text();
+            typedName = choice.typedName;
+            return choice;
+        },
+        incomplete);
     if (slot >= 0) {
         // The project now lives in that slot, whatever it was before.
         DeviceSlot = slot;
+        DeviceSlotHeader = CurrentProject.header;
         IsFromDevice = true;
         IsNewProject = false;
         HasFileName = false;

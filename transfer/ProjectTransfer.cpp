@@ -64,12 +64,27 @@ void ReadSlotProject(TFix64& device, int slot, ProjectImage& into) {
 }
 
 void WriteSlotProject(TFix64& device, int slot, const ProjectImage& project) {
-    device.WriteEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&project.header),
-                       sizeof(ProjectHeader));
     if (project.header.branchCount > 0)
         device.WriteEeprom(
             DeviceMemoryMap::ProjectBranches(slot), Bytes(project.branches),
             static_cast<uint16_t>(project.header.branchCount * sizeof(BranchRecord)));
+    device.WriteEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&project.header),
+                       sizeof(ProjectHeader));
+}
+
+bool SameSlotProject(const ProjectHeader& a, const ProjectHeader& b) {
+    // A device text ends at its first zero byte; what follows is no part of it.
+    const auto sameText = [](const uint8_t* x, const uint8_t* y, int size) {
+        for (int k = 0; k < size; ++k) {
+            if (x[k] != y[k])
+                return false;
+            if (x[k] == 0)
+                break;
+        }
+        return true;
+    };
+    return a.branchCount == b.branchCount && sameText(a.name, b.name, NameLength) &&
+           sameText(a.lastChange, b.lastChange, NameLength);
 }
 
 QStringList SlotItems() {
@@ -117,19 +132,39 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
 
 bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
                         const std::function<void()>& slotGone) {
+    SlotSave save;
+    save.slotGone = slotGone;
+    return WriteProjectToSlot(device, status, project, slot, save);
+}
+
+bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                        const SlotSave& save) {
     bool written = false;
+    bool slotTouched = false;
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         if (slot < 0 || slot >= ConfigBlock.projectCount) {
             status.SetStatus(SlotGoneText(slot));
-            if (slotGone)
-                slotGone();
+            if (save.slotGone)
+                save.slotGone();
             return;
+        }
+        if (save.expectedHeader) {
+            ProjectHeader inSlot;
+            connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&inSlot), sizeof inSlot);
+            if (!SameSlotProject(inSlot, *save.expectedHeader) &&
+                !(save.overwriteOther &&
+                  save.overwriteOther(FromDeviceText(inSlot.name, NameLength)))) {
+                status.SetStatus(QString());
+                return;
+            }
         }
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         CutBranchCount(project.header);
+        slotTouched = true;
         WriteSlotProject(connected, slot, project);
+        slotTouched = false;
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing config")));
         ConfigBlockLayout block = ConfigBlock;
@@ -141,6 +176,8 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
         written = true;
     });
+    if (slotTouched && save.incomplete)
+        save.incomplete();
     return written;
 }
 
@@ -151,9 +188,33 @@ QString SlotGoneText(int slot) {
                            QString::number(slot + 1));
 }
 
+QString SlotHoldsOtherText(int slot, const QString& nameInSlot) {
+    // The translation takes the slot at its first "%s" and the name at the
+    // next one.
+    QString text =
+        Translate(QStringLiteral("Slot %s of the device now holds the project %s. Overwrite it?"));
+    const QString number = QString::number(slot + 1);
+    qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) {
+        text.replace(at, 2, number);
+        at = text.indexOf(QStringLiteral("%s"), at + number.size());
+        if (at >= 0)
+            text.replace(at, 2, nameInSlot);
+    }
+    return text;
+}
+
+QString SlotIncompleteText(int slot) {
+    return TranslateFormat(QStringLiteral("The project in slot %s of the device may now be "
+                                          "incomplete. Save it again to repair it."),
+                           QString::number(slot + 1));
+}
+
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
-                   const std::function<SaveAsChoice(const QStringList&, int)>& choose) {
+                   const std::function<SaveAsChoice(const QStringList&, int)>& choose,
+                   const std::function<void(int slot)>& incomplete) {
     int written = -1;
+    int touchedSlot = -1; // a listed project's slot whose write is under way
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         const int count = ConfigBlock.projectCount;
@@ -194,7 +255,12 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         const ProjectHeader own = project.header;
         project.header = header;
         try {
+            // A new slot is past the instrument's count until the block
+            // raises it, so a part-written one is in no list.
+            if (target < count)
+                touchedSlot = target;
             WriteSlotProject(connected, target, project);
+            touchedSlot = -1;
             block.currentSlot = static_cast<uint16_t>(target);
             WriteConfigBlock(connected, block);
         } catch (...) {
@@ -205,5 +271,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         written = target;
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
     });
+    if (touchedSlot >= 0 && incomplete)
+        incomplete(touchedSlot);
     return written;
 }

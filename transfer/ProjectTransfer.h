@@ -29,9 +29,14 @@ void WriteConfigBlock(TFix64& device, const ConfigBlockLayout& block);
 // Reads the branch records of `slot` that its listed header counts (cut to
 // 0..60) into `into`, whose header becomes that listed header.
 void ReadSlotProject(TFix64& device, int slot, ProjectImage& into);
-// Writes the header of `project` and its branchCount branch records (none
-// for a count of 0 or less) into `slot`.
+// Writes the branchCount branch records of `project` (none for a count of 0
+// or less) and then its header into `slot`. The header goes last: a write cut
+// short leaves the slot's old header over new records rather than a new
+// header that counts records never written.
 void WriteSlotProject(TFix64& device, int slot, const ProjectImage& project);
+// Whether two slot headers name the same project: the same name, branch
+// count and last-change text.
+bool SameSlotProject(const ProjectHeader& a, const ProjectHeader& b);
 
 // The list items of the listed slots: the slot counted from 1, ": " and the
 // project's name.
@@ -71,8 +76,34 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
 bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
                         const std::function<void()>& slotGone = {});
 
+// What a save into the project's own slot checks first and tells the user.
+struct SlotSave {
+    // The slot's header as the project was opened from it (or last written
+    // into it). When given, the slot's header is read before anything is
+    // written, and a slot that now holds another project (deleted and made
+    // again on the instrument) is overwritten only when `overwriteOther`,
+    // given the name found there, says yes (connection still open).
+    const ProjectHeader* expectedHeader = nullptr;
+    std::function<bool(const QString& nameInSlot)> overwriteOther;
+    // As for WriteProjectToSlot above.
+    std::function<void()> slotGone;
+    // Called once the connection is closed when the write failed after the
+    // first byte of the slot was sent: the slot may hold a mixed project.
+    std::function<void()> incomplete;
+};
+
+// WriteProjectToSlot with the checks and reports of `save`. False when
+// nothing or not all was written, the user's No included.
+bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                        const SlotSave& save);
+
 // The refusal of a save into `slot` that the instrument no longer counts.
 QString SlotGoneText(int slot);
+// The question before a save into `slot`, which now holds the project
+// `nameInSlot`.
+QString SlotHoldsOtherText(int slot, const QString& nameInSlot);
+// The warning after a write into `slot` that failed part-way.
+QString SlotIncompleteText(int slot);
 
 // What the user chose in the save-as list.
 struct SaveAsChoice {
@@ -89,5 +120,10 @@ struct SaveAsChoice {
 // before the configuration block. Returns the slot written, or -1 when nothing was written (Cancel,
 // no name for a new slot, no free slot, or a failure shown on `status`); `project` and
 // ConfigBlock's counts are then unchanged.
+//
+// `incomplete`, when given, is called with the slot once the connection is
+// closed when a write over a listed project failed after the slot's first
+// byte was sent.
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
-                   const std::function<SaveAsChoice(const QStringList&, int)>& choose);
+                   const std::function<SaveAsChoice(const QStringList&, int)>& choose,
+                   const std::function<void(int slot)>& incomplete = {});

@@ -1,8 +1,10 @@
 // Offering to save before a project is discarded, closing the window, and the
 // hidden printer and page set-up items.
 #include "data/DeviceText.h"
+#include "data/MemoryMap.h"
 #include "data/ProjectFile.h"
 #include "data/ProjectImage.h"
+#include "drivers/sim/k740sim.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -60,6 +62,11 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
         {"file and slot", false, true, true, true, {DiskQuestion, DeviceQuestion}, false, true},
     };
     TMainF& window = StartIdle();
+    // The project of slot 1 as the instrument holds it, so that its save
+    // finds its own project there.
+    window.DeviceSlot = 0;
+    k740sim_read_eeprom(DeviceMemoryMap::ProjectSlot(0), &window.DeviceSlotHeader,
+                        sizeof window.DeviceSlotHeader);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         const QString path = TempPath(QString::fromLatin1(c.situation) + QStringLiteral(".proj"));

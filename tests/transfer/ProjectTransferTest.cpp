@@ -209,10 +209,11 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
                                          QStringLiteral("Writing project..."),
                                          QStringLiteral("Writing config..."),
                                          QStringLiteral("The project was successfully written")}));
-    // The project's frames all come before the block's.
+    // The branch records, then the header (one frame), then the block.
     const auto writes = sim::Requests(CmdWriteEeprom);
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front().address, ProjectSlot(1));
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes.front().address, ProjectBranches(1));
+    EXPECT_EQ(writes[writes.size() - 3].address, ProjectSlot(1));
     EXPECT_EQ(writes[writes.size() - 2].address, 0x100u);
     EXPECT_EQ(writes.back().address, 0x100u + 52);
     // The other slots are untouched.
@@ -248,6 +249,106 @@ TEST_F(ProjectTransferTest, SaveIntoASlotTheInstrumentNoLongerCountsWritesNothin
     sim::SetProjectCount(3);
     EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 2, [] { ADD_FAILURE(); }));
     EXPECT_EQ(Slot(2, 4), Expected(*project, 4));
+}
+
+TEST_F(ProjectTransferTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
+    // The project was opened from slot 1; what the slot holds now differs in
+    // one field, or only in bytes after a text's end.
+    const ProjectImage opened = sim::MakeProject(QStringLiteral("Opened"), 3, 0x30);
+    const auto withName = [](ProjectImage p, const char* name) {
+        ToDeviceText(QString::fromLatin1(name), p.header.name, 16);
+        return p;
+    };
+    ProjectImage moreBranches = opened;
+    moreBranches.header.branchCount = 4;
+    ProjectImage laterChange = opened;
+    ToDeviceText(QStringLiteral("1.2.2027 10:00"), laterChange.header.lastChange, 16);
+    ProjectImage sameTexts = opened;
+    sameTexts.header.name[7] = 0x77; // after the name's terminating zero
+    sameTexts.header.reserved2[0] ^= 0xFF;
+    struct Case {
+        const char* what;
+        ProjectImage inSlot;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"another name", withName(opened, "Another"), true},
+        {"another branch count", moreBranches, true},
+        {"another last change", laterChange, true},
+        {"the same project", sameTexts, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (yes ? ", yes" : ", no"));
+            k740sim_reset();
+            sim::PutProject(1, c.inSlot, c.inSlot.header.branchCount);
+            const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+            *project = sim::MakeProject(QStringLiteral("Edited"), 2, 0x52);
+            QStringList asked;
+            SlotSave save;
+            save.expectedHeader = &opened.header;
+            save.overwriteOther = [&](const QString& name) {
+                asked << name;
+                return yes;
+            };
+            save.incomplete = [] { ADD_FAILURE(); };
+
+            const bool written = WriteProjectToSlot(device, status, *project, 1, save);
+
+            EXPECT_EQ(asked, c.asked ? QStringList{FromDeviceText(c.inSlot.header.name, 16)}
+                                     : QStringList{});
+            const bool writes = !c.asked || yes;
+            EXPECT_EQ(written, writes);
+            if (writes) {
+                EXPECT_EQ(Slot(1, 2), Expected(*project, 2));
+            } else {
+                EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+                EXPECT_TRUE(sim::Requests(CmdWriteEeprom).empty());
+                EXPECT_EQ(status.StatusText(), QString());
+            }
+            ExpectClosedOnce();
+        }
+    }
+    EXPECT_EQ(SlotHoldsOtherText(1, QStringLiteral("Another %s")),
+              QStringLiteral("Slot 2 of the device now holds the project Another %s. "
+                             "Overwrite it?"));
+}
+
+TEST_F(ProjectTransferTest, AWriteCutShortInsideTheSlotIsReported) {
+    // Frames of a save of three branches into slot 2: block 2, the slot's
+    // header 1, branches 5, header 1, block 2.
+    const ProjectImage opened = sim::MakeProject(QStringLiteral("Opened"), 3, 0x30);
+    struct Case {
+        uint32_t failAfter;
+        bool incomplete;
+    };
+    const Case cases[] = {{2, false}, {3, true}, {2 + 1 + 5, true}, {2 + 1 + 5 + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAfter);
+        k740sim_reset();
+        sim::PutProject(2, opened, 3);
+        *project = sim::MakeProject(QStringLiteral("Edited"), 3, 0x52);
+        k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, c.failAfter);
+        int told = 0;
+        SlotSave save;
+        save.expectedHeader = &opened.header;
+        save.incomplete = [&] {
+            EXPECT_EQ(k740sim_open_handles(), 0u) << "told after the connection closed";
+            ++told;
+        };
+
+        EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2, save));
+
+        EXPECT_EQ(told, c.incomplete ? 1 : 0);
+        EXPECT_EQ(status.StatusText(), QStringLiteral("Device is not responding!"));
+    }
+    // The header goes last: a write cut short before it leaves the slot's old
+    // header, which counts the project's old branches.
+    k740sim_reset();
+    sim::PutProject(2, opened, 3);
+    k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 5);
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2));
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(2), 44), sim::Bytes(&opened.header, 44));
 }
 
 TEST_F(ProjectTransferTest, SaveWritesOnlyTheHeaderOfAnEmptyProjectAndCutsCountsAbove60) {
@@ -300,7 +401,9 @@ TEST_F(ProjectTransferTest, SaveAsIntoANewSlotRaisesTheCountAfterTheProject) {
                                          QStringLiteral("Writing project..."),
                                          QStringLiteral("The project was successfully written")}));
     const auto writes = sim::Requests(CmdWriteEeprom);
-    EXPECT_EQ(writes.front().address, ProjectSlot(4));
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes.front().address, ProjectBranches(4));
+    EXPECT_EQ(writes[writes.size() - 3].address, ProjectSlot(4));
     EXPECT_EQ(writes.back().address, 0x100u + 52);
     ExpectClosedOnce();
 }

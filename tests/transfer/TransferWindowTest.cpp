@@ -500,6 +500,53 @@ TEST_F(TransferWindowTest, SaveIntoASlotDeletedOnTheInstrumentIsRefused) {
     ExpectClosedOnce();
 }
 
+TEST_F(TransferWindowTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
+    OpenFromDevice(1);
+    RenameOnPage(QStringLiteral("Škola B"));
+    const QByteArray project = sim::Bytes(&CurrentProject, sizeof CurrentProject);
+    // On the instrument, the project of slot 2 was deleted and another one
+    // made in its place.
+    const ProjectImage other = sim::MakeProject(QStringLiteral("Garáže"), 2, 0x21);
+    sim::PutProject(1, other, 2);
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    const QString question =
+        QStringLiteral("Slot 2 of the device now holds the project Garáže. Overwrite it?");
+    const QString caption = QStringLiteral("Save project to device");
+
+    // No writes nothing; the project stays modified.
+    dialogs.ExpectMessage(DialogAnswer::No, question, caption);
+    window->actSaveProjectK740->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_EQ(sim::Bytes(&CurrentProject, sizeof CurrentProject), project);
+    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+    ExpectClosedOnce();
+
+    // Yes writes; the next save finds its own project there and asks nothing.
+    dialogs.ExpectMessage(DialogAnswer::Yes, question, caption);
+    window->actSaveProjectK740->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
+    RenameOnPage(QStringLiteral("Škola C"));
+    window->actSaveProjectK740->trigger();
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
+
+    // A save as makes its slot the one compared.
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        WriteDialog(d).editProjectName->setText(QStringLiteral("Nový"));
+        WriteDialog(d).buttonOk->click();
+    });
+    window->actSaveAsProjectK740->trigger();
+    ASSERT_EQ(window->DeviceSlot, 3);
+    RenameOnPage(QStringLiteral("Nový 2"));
+    window->actSaveProjectK740->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ExpectSlotHolds(3, CurrentProject);
+}
+
 TEST_F(TransferWindowTest, SaveAfterTheListWasClosedWithoutAChoiceStillSaves) {
     OpenFromDevice(2);
     dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
@@ -655,10 +702,14 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
         bool listShown;
         const char* status;
         bool succeeds;
+        // The slot's old header and part of the new project went out: the
+        // user is told the slot may be incomplete.
+        bool incompleteBox = false;
     };
     // Frames: open = firmware 1, block 2, headers 3, branches of slot 1: 5.
-    // Save into slot 1 = block 2, header 1, branches 5, block 2. Save as into
-    // the new slot 3 = block 2, headers 3, header 1, branches 5, block 2.
+    // Save into slot 1 = block 2, the slot's header read 1, branches 5,
+    // header 1, block 2. Save as into the new slot 3 = block 2, headers 3,
+    // branches 5, header 1, block 2.
     const char* notConnected = "Device is not connected!";
     const char* notResponding = "Device is not responding!";
     const char* read = "The project was successfully read";
@@ -689,10 +740,14 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
          notResponding, false},
         {"save, first frame", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 0, false, false,
          notResponding, false},
-        {"save, mid branches", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 2, false,
-         false, notResponding, false},
-        {"save, the block", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 5, false, false,
+        {"save, the slot's header", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2, false, false,
          notResponding, false},
+        {"save, mid branches", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 2, false,
+         false, notResponding, false, true},
+        {"save, the header", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 5, false, false,
+         notResponding, false, true},
+        {"save, the block", Operation::Save, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 1 + 5 + 1, false,
+         false, notResponding, false},
         {"save as, no instrument", Operation::SaveAs, 0, 0, 0, false, false, notConnected, false},
         {"save as, two instruments", Operation::SaveAs, 2, 0, 0, false, true, written, true},
         {"save as, silent", Operation::SaveAs, 1, K740SIM_FAULT_SILENT, 0, false, false,
@@ -703,9 +758,11 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
          notResponding, false},
         {"save as, first frame", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 0, false, false,
          notResponding, false},
-        {"save as, mid branches", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 1 + 2,
-         false, true, notResponding, false},
-        {"save as, the block", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 1 + 5, false,
+        {"save as, mid branches", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 2, false,
+         true, notResponding, false},
+        {"save as, the header", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 5, false,
+         true, notResponding, false},
+        {"save as, the block", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 5 + 1, false,
          true, notResponding, false},
         {"save as, unplugged at the list", Operation::SaveAs, 1, 0, 0, true, true, notResponding,
          false},
@@ -744,6 +801,9 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
                     WriteDialog(d).buttonOk->click();
                 });
         }
+        if (c.incompleteBox)
+            dialogs.ExpectMessage(DialogAnswer::Ok, SlotIncompleteText(1),
+                                  QStringLiteral("Save project to device"));
         statusTexts.clear();
 
         switch (c.op) {
