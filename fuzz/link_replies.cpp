@@ -14,7 +14,11 @@
 namespace {
 
 fuzz::Input* script = nullptr;
+// The replies read for the requests of the current operation. Frames read
+// before its first request (the drain after an earlier failure) are not
+// among them.
 std::vector<UsbFrame> replies;
+std::size_t firstRequest = 0;
 
 bool ScriptedReply(const UsbFrame& request, UsbFrame& reply) {
     switch (script->Byte() % 4) {
@@ -39,7 +43,8 @@ bool ScriptedReply(const UsbFrame& request, UsbFrame& reply) {
             byte = script->Byte();
         break;
     }
-    replies.push_back(reply);
+    if (FakeDriver::written.size() > firstRequest)
+        replies.push_back(reply);
     return true;
 }
 
@@ -70,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     for (int op = 0; op < 8 && !input.AtEnd(); ++op) {
         replies.clear();
+        firstRequest = FakeDriver::written.size();
         const uint8_t kind = input.Byte() % 7;
         const uint32_t address = input.Long();
         const uint16_t length = input.Word() % 700;

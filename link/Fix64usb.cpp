@@ -173,8 +173,42 @@ void TFix64::Flush() {
     }
 }
 
+void TFix64::DrainLateReplies() {
+    // With no pipe to read from nothing can be drained, and no request can
+    // go out either; the drain waits for a connection that has one.
+    if (!drainPending || !read || inPipe == nullptr || inPipe == InvalidHandle)
+        return;
+    using Clock = std::chrono::steady_clock;
+    for (int frames = 0; frames < MaxDrainedFrames;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lateReplyDeadline - Clock::now()).count();
+        // Up to the deadline, and at least one short read after it: a reply
+        // that came meanwhile is waiting in the pipe and comes at once.
+        const auto wait = static_cast<uint32_t>(std::max<long long>(left, DrainTimeoutMs));
+        if (read(inPipe, rx.bytes, sizeof rx.bytes, &rxLength, wait) != 0) {
+            ++frames; // a late reply, dropped
+            continue;
+        }
+        if (Clock::now() >= lateReplyDeadline) {
+            drainPending = false;
+            return;
+        }
+        // The driver gave up before the time-out (a pipe that cannot deliver
+        // right now); a late reply may still come through it, so the rest of
+        // the time is paused out, then one more short read ends the drain.
+        platform::PauseMs(static_cast<unsigned>(std::max<long long>(left, 1)));
+        lateReplyDeadline = Clock::now();
+        ++frames;
+    }
+    throw Fix64Error("Device not reply");
+}
+
 bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
                          const uint32_t* address, const uint8_t* data) {
+    // A reply to an earlier request that is still on its way would be taken
+    // for the answer to this one: the CRC and the echoed command cannot tell
+    // them apart.
+    DrainLateReplies();
     tx[0] = FrameStart;
     tx[1] = MasterAddress;
     tx[2] = slaveAddress;
@@ -197,17 +231,31 @@ bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
     return true;
 }
 
-bool TFix64::CheckReply() {
+const char* TFix64::ReplyFault() {
     if (!ReadFrame())
-        throw Fix64Error("Device not reply");
+        return "Device not reply";
     if (rx[3] != tx[3])
-        throw Fix64Error("Error command number");
+        return "Error command number";
     if (rx[1] != tx[1])
-        throw Fix64Error("Error master adr");
+        return "Error master adr";
     if (rx[2] != tx[2] && tx[2] != AnySlave)
-        throw Fix64Error("Error slave adr");
+        return "Error slave adr";
     if (FrameCrc(rx) != rx[63])
-        throw Fix64Error("Error CRC");
+        return "Error CRC";
+    return nullptr;
+}
+
+bool TFix64::CheckReply() {
+    if (const char* fault = ReplyFault()) {
+        // No reply in time: it may still come. A reply that failed a check
+        // may itself be a late answer to an earlier request, with the one to
+        // this request still to come, or a garbled frame; either way the pipe
+        // is no longer known to be in step. The next request drains first.
+        drainPending = true;
+        lateReplyDeadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(LateReplyMs);
+        throw Fix64Error(fault);
+    }
     return true;
 }
 

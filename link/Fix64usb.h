@@ -4,6 +4,7 @@
 // binding to the driver library libmpusbapi.so that carries the frames.
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -29,6 +30,17 @@ constexpr uint8_t CmdReadData = 0x15;
 
 constexpr uint16_t FrameTimeoutMs = 250;
 constexpr uint16_t DrainTimeoutMs = 100;
+
+// How long after an exchange gave up on its reply that reply may still come.
+// The instrument answers a frame within a few milliseconds; one that is busy
+// (an EEPROM write cycle, a long record search) may answer after the 250 ms
+// frame time-out, but not a second after the link stopped waiting. Four frame
+// time-outs leave a wide margin over any reply seen late, and the wait falls
+// only on the first request after a failure.
+constexpr uint16_t LateReplyMs = 1000;
+// A drain that keeps receiving frames gives up after this many: an
+// instrument that never falls quiet cannot be brought back in step.
+constexpr int MaxDrainedFrames = 16;
 
 // Names the driver library is looked up by: first in the program's folder,
 // then by the system's normal library search.
@@ -71,6 +83,12 @@ public:
     uint32_t rxLength = 0;
     uint8_t slaveAddress = 0;
     uint16_t timeoutMs = 0;
+    // Set when an exchange ended without the reply it was waiting for: that
+    // reply may still be on its way and would be taken for the answer to the
+    // next request. The next request, in this connection or a later one,
+    // first drains the pipe (DrainLateReplies). Kept across Close and Open.
+    bool drainPending = false;
+    std::chrono::steady_clock::time_point lateReplyDeadline{};
 
     // Driver entry points, in lookup order; null until found.
     GetDllVersionFn getDllVersion = nullptr;
@@ -94,6 +112,11 @@ public:
     bool WriteFrame();
     bool ReadFrame();
     void Flush();
+    // Reads and drops frames until none has come by LateReplyMs after the
+    // failed exchange and a last read of DrainTimeoutMs found the pipe empty.
+    // Does nothing unless an exchange failed since the last drain. Raises
+    // "Device not reply" when the instrument keeps sending.
+    void DrainLateReplies();
 
     // Frames and memory commands.
     bool SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, const uint32_t* address,
@@ -108,6 +131,7 @@ public:
     bool ReadData(uint32_t address, uint8_t* buffer, uint16_t length);
 
 private:
+    const char* ReplyFault();
     bool Chunked(uint8_t command, uint32_t address, uint8_t* readInto, const uint8_t* writeFrom,
                  uint16_t length);
 };

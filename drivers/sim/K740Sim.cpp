@@ -83,24 +83,40 @@ uint32_t DevicesFromEnvironment() {
     return (*end == '\0' && n <= 0xFFFFFFFFul) ? static_cast<uint32_t>(n) : 1;
 }
 
-bool ParseNumberAfter(const char* text, const char* prefix, uint32_t& value) {
-    const std::size_t n = std::strlen(prefix);
-    if (strncasecmp(text, prefix, n) != 0 || text[n] == '\0')
+// Reads a decimal number at text up to `until`; false when there is none
+// or it does not fit.
+bool ParseNumber(const char* text, char until, uint32_t& value, const char** rest = nullptr) {
+    if (*text < '0' || *text > '9')
         return false;
     char* end = nullptr;
-    const unsigned long v = std::strtoul(text + n, &end, 10);
-    if (*end != '\0' || v > 0xFFFFFFFFul)
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (*end != until || v > 0xFFFFFFFFul)
         return false;
     value = static_cast<uint32_t>(v);
+    if (rest)
+        *rest = end;
     return true;
 }
 
+bool ParseNumberAfter(const char* text, const char* prefix, uint32_t& value) {
+    const std::size_t n = std::strlen(prefix);
+    return strncasecmp(text, prefix, n) == 0 && ParseNumber(text + n, '\0', value);
+}
+
+// "late:<request>:<ms>"
+bool ParseLateReply(const char* text, uint32_t& request, uint32_t& delayMs) {
+    const char* rest = nullptr;
+    return strncasecmp(text, "late:", 5) == 0 && ParseNumber(text + 5, ':', request, &rest) &&
+           ParseNumber(rest + 1, '\0', delayMs);
+}
+
 void FaultFromEnvironment() {
-    state.faults = Faults{K740SIM_FAULT_NONE, 0, 0};
+    state.faults = Faults{K740SIM_FAULT_NONE, 0, 0, 0};
     const char* text = std::getenv("K740SIM_FAULT");
     if (!text)
         return;
     uint32_t arg = 0;
+    uint32_t lateMs = 0;
     if (strcasecmp(text, "silent") == 0)
         state.faults.fault = K740SIM_FAULT_SILENT;
     else if (strcasecmp(text, "badcrc") == 0)
@@ -111,6 +127,8 @@ void FaultFromEnvironment() {
         state.faults.fault = K740SIM_FAULT_FAIL_AFTER, state.faults.arg = arg;
     else if (ParseNumberAfter(text, "delay:", arg))
         state.faults.fault = K740SIM_FAULT_DELAY, state.faults.arg = arg;
+    else if (ParseLateReply(text, arg, lateMs))
+        state.faults = Faults{K740SIM_FAULT_LATE_REPLY, arg, 0, lateMs};
 }
 
 // Attaches the memory to the folder named by K740SIM_DIR, when it is set.
@@ -380,8 +398,14 @@ void k740sim_set_devices(uint32_t count) {
 
 void k740sim_set_fault(int fault, uint32_t arg) {
     EnsureInitialised();
+    // The late reply needs its delay too: k740sim_set_late_reply.
     const bool known = fault >= K740SIM_FAULT_NONE && fault <= K740SIM_FAULT_DELAY;
-    state.faults = known ? Faults{fault, arg, 0} : Faults{K740SIM_FAULT_NONE, 0, 0};
+    state.faults = known ? Faults{fault, arg, 0, 0} : Faults{K740SIM_FAULT_NONE, 0, 0, 0};
+}
+
+void k740sim_set_late_reply(uint32_t request, uint32_t delay_ms) {
+    EnsureInitialised();
+    state.faults = Faults{K740SIM_FAULT_LATE_REPLY, request, 0, delay_ms};
 }
 
 void k740sim_write_eeprom(uint32_t address, const void* data, uint32_t length) {

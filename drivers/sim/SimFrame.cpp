@@ -95,7 +95,11 @@ bool AnswerWithFault(Memory& memory, Faults& faults, const uint8_t request[Frame
 }
 
 uint32_t ReplyDelayMs(const Faults& faults) {
-    return faults.fault == K740SIM_FAULT_DELAY ? faults.arg : 0;
+    if (faults.fault == K740SIM_FAULT_DELAY)
+        return faults.arg;
+    if (faults.fault == K740SIM_FAULT_LATE_REPLY && faults.answered == faults.arg)
+        return faults.lateMs;
+    return 0;
 }
 
 } // namespace k740sim

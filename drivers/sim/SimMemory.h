@@ -45,18 +45,19 @@ bool Answer(Memory& memory, const uint8_t request[FrameSize], uint8_t reply[Fram
 // Fills both memories with the demo contents.
 void FillDemoMemory(Memory& memory);
 
-// An injected fault (K740SIM_FAULT_*) and how many frames were answered since
-// it was set.
+// An injected fault (K740SIM_FAULT_*), how many frames were answered since
+// it was set, and how late the late reply comes.
 struct Faults {
     int fault;
     uint32_t arg;
     uint32_t answered;
+    uint32_t lateMs;
 };
 
 // The instrument's reply to one request as the fault shapes it: nothing at all
 // (false, and the request has no effect), a wrong CRC or a wrong command
-// number. A delayed reply is built at once; ReplyDelayMs says how long it
-// waits before the PC can read it.
+// number. A delayed reply is built at once; ReplyDelayMs, asked right after
+// AnswerWithFault, says how long it waits before the PC can read it.
 bool AnswerWithFault(Memory& memory, Faults& faults, const uint8_t request[FrameSize],
                      uint8_t reply[FrameSize]);
 uint32_t ReplyDelayMs(const Faults& faults);

@@ -8,7 +8,8 @@
 // k740sim_reset():
 //   K740SIM_DEVICES=<n>        number of attached instruments (default 1)
 //   K740SIM_FAULT=<fault>      none | silent | badcrc | badcmd |
-//                              failafter:<frames> | delay:<ms>
+//                              failafter:<frames> | delay:<ms> |
+//                              late:<request>:<ms>
 //   K740SIM_DIR=<folder>       memory kept in <folder>/eeprom.bin and
 //                              <folder>/data.bin; created with the demo data
 //                              when missing, EEPROM writes saved at once
@@ -28,6 +29,10 @@ enum k740sim_fault {
     K740SIM_FAULT_BAD_COMMAND = 3, // replies carry a wrong command number (CRC right)
     K740SIM_FAULT_FAIL_AFTER = 4,  // arg frames are answered, then silence
     K740SIM_FAULT_DELAY = 5,       // every reply waits arg milliseconds first
+    // One reply comes late: the reply to request number arg (from 1, counted
+    // since the fault was set) waits a given time first, and the replies
+    // after it wait behind it in the pipe. Set with k740sim_set_late_reply.
+    K740SIM_FAULT_LATE_REPLY = 6,
 };
 
 #define K740SIM_EEPROM_SIZE 0x10000u
@@ -45,6 +50,9 @@ K740SIM_EXPORT void k740sim_reset(void);
 K740SIM_EXPORT int k740sim_reload_from_dir(void);
 K740SIM_EXPORT void k740sim_set_devices(uint32_t count);
 K740SIM_EXPORT void k740sim_set_fault(int fault, uint32_t arg);
+// The reply to the request-th request from now on (1 = the next one) comes
+// delay_ms late; every other reply comes as usual, in order behind it.
+K740SIM_EXPORT void k740sim_set_late_reply(uint32_t request, uint32_t delay_ms);
 
 // Direct access to the simulated memories (out-of-range parts are ignored).
 K740SIM_EXPORT void k740sim_write_eeprom(uint32_t address, const void* data, uint32_t length);

@@ -53,7 +53,7 @@ struct EmulatedInstrument {
     std::string devnode;
     UMockdevIoctlBase* handler = nullptr;
     bool attached = true;
-    k740sim::Faults faults{K740SIM_FAULT_NONE, 0, 0};
+    k740sim::Faults faults{K740SIM_FAULT_NONE, 0, 0, 0};
     uint32_t unplugDuringReply = 0;
     std::vector<UsbRequest> requests;
     std::vector<uint8_t> transferTypes;
@@ -471,7 +471,12 @@ void EmulatedBus::ReadData(uint32_t address, uint8_t* out, uint32_t length) {
 
 void EmulatedBus::SetFault(EmulatedInstrument* instrument, int fault, uint32_t arg) {
     std::lock_guard<std::mutex> guard(busLock);
-    instrument->faults = k740sim::Faults{fault, arg, 0};
+    instrument->faults = k740sim::Faults{fault, arg, 0, 0};
+}
+
+void EmulatedBus::SetLateReply(EmulatedInstrument* instrument, uint32_t request, uint32_t delayMs) {
+    std::lock_guard<std::mutex> guard(busLock);
+    instrument->faults = k740sim::Faults{K740SIM_FAULT_LATE_REPLY, request, 0, delayMs};
 }
 
 void EmulatedBus::UnplugDuringReply(EmulatedInstrument* instrument, uint32_t n) {

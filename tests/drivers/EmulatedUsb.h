@@ -40,6 +40,9 @@ public:
 
     // Per instrument.
     void SetFault(EmulatedInstrument* instrument, int fault, uint32_t arg);
+    // The reply to request number `request` from now on (from 1) comes
+    // `delayMs` late; the replies after it wait behind it.
+    void SetLateReply(EmulatedInstrument* instrument, uint32_t request, uint32_t delayMs);
     // The instrument goes away while the reply to request number `n` (from 1)
     // is being read: the read in flight ends as on a real unplug.
     void UnplugDuringReply(EmulatedInstrument* instrument, uint32_t n);

@@ -203,16 +203,43 @@ TEST_F(SimulatorTest, ReplyDelayedPastTheTimeoutIsLeftForALaterRead) {
     EXPECT_TRUE(pipes.Receive(250)); // what a drain read would pick up
 }
 
+// The reply to the second request comes late; the third, sent meanwhile,
+// waits behind it, and both come in order once the late one is there.
+TEST_F(SimulatorTest, LateReplyKeepsTheRepliesAfterItInOrder) {
+    k740sim_set_late_reply(2, 60);
+    SimPipes pipes;
+    const Frame first = MakeRequest(CmdReadEeprom, 1, 2);
+    const Frame second = MakeRequest(CmdReadEeprom, 2, 0x100);
+    const Frame third = MakeRequest(CmdReadEeprom, 3, 0x200);
+    const auto reply = pipes.Exchange(first);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[4], 1);
+    ASSERT_TRUE(pipes.Send(second));
+    EXPECT_FALSE(pipes.Receive(5));
+    ASSERT_TRUE(pipes.Send(third));
+    EXPECT_FALSE(pipes.Receive(5));
+    const auto late = pipes.Receive(1000);
+    const auto after = pipes.Receive(5);
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*late)[4], 2);
+    EXPECT_EQ((*after)[4], 3);
+    EXPECT_FALSE(pipes.Receive(5));
+}
+
 TEST_F(SimulatorTest, FaultAndDeviceCountComeFromTheEnvironmentAtReset) {
     struct Case {
         const char* fault;
         bool replies;
         bool crcRight;
     };
+    // A reply 400 ms late misses the 250 ms read; "late:2:400" delays only
+    // the second reply, so the first comes at once.
     const Case cases[] = {
-        {"none", true, true},    {"silent", false, false},      {"badcrc", true, false},
-        {"badcmd", true, true},  {"failafter:0", false, false}, {"failafter:1", true, true},
-        {"delay:1", true, true}, {"nonsense", true, true},
+        {"none", true, true},       {"silent", false, false},      {"badcrc", true, false},
+        {"badcmd", true, true},     {"failafter:0", false, false}, {"failafter:1", true, true},
+        {"delay:1", true, true},    {"nonsense", true, true},      {"late:1:400", false, false},
+        {"late:2:400", true, true}, {"late:1", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -292,6 +292,59 @@ TEST_F(UsbEmulatedTest, FaultsBecomeTheStatusText) {
     }
 }
 
+// A packet that arrives after the driver's read gave up on it stays at the
+// instrument's endpoint until the next read: the link drains it before its
+// next request, so no read gets the bytes of the one before.
+TEST_F(UsbEmulatedTest, LatePacketIsNeverTakenForTheNextReply) {
+    EmulatedInstrument* instrument = bus->Plug();
+    ASSERT_NE(instrument, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t lateRequest;
+        bool sameConnection;
+    };
+    const Case cases[] = {
+        {"firmware read late, block read on the next connection", 1, false},
+        {"firmware read late, block read on the same pipes", 1, true},
+        {"second chunk of the block late, block read again next time", 3, false},
+    };
+    std::vector<uint8_t> expected(100);
+    bus->ReadEeprom(0x100, expected.data(), 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus->SetLateReply(instrument, c.lateRequest, 600);
+        std::vector<uint8_t> block(100);
+        uint8_t firmware = 0;
+        std::string firstFailure;
+        const bool done = Connect([&](TFix64& link) {
+            try {
+                link.ReadEepromBlock(2, &firmware, 1);
+            } catch (const Fix64Error& failure) {
+                if (!c.sameConnection)
+                    throw;
+                firstFailure = failure.what();
+            }
+            link.ReadEeprom(0x100, block.data(), 100);
+        });
+        if (c.sameConnection) {
+            EXPECT_TRUE(done) << error;
+            EXPECT_EQ(firstFailure, "Device not reply");
+            EXPECT_EQ(block, expected);
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(error, "Device not reply");
+            EXPECT_EQ(status.texts, QStringList{"Device is not responding!"});
+            EXPECT_TRUE(Connect([&](TFix64& link) {
+                link.ReadEeprom(0x100, block.data(), 100);
+                link.ReadEepromBlock(2, &firmware, 1);
+            })) << error;
+            EXPECT_EQ(block, expected);
+            EXPECT_EQ(firmware, 17);
+        }
+        ExpectNothingOpen(instrument);
+    }
+}
+
 TEST_F(UsbEmulatedTest, UnplugInTheMiddleOfATransfer) {
     EmulatedInstrument* instrument = bus->Plug();
     ASSERT_NE(instrument, nullptr);
