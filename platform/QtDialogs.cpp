@@ -98,7 +98,10 @@ QString QtDialogs::SaveFileName(QWidget* parent, FileDialogOptions& options) {
 
 bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
     const BusyPause takesInput;
+    // The print commands print every page, so no page range is offered.
+    printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,13 +1,18 @@
 // The print preview window: its controls, captions and results, its place on
 // the screen, and its memo.
+#include "platform/QtDialogs.h"
 #include "print/Print.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -115,6 +120,29 @@ TEST_F(PreviewTest, MemoShowsItsLinesWithTheCaretWhereAddingLeftIt) {
     EXPECT_EQ(memo.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0);
     TiskF->hide();
+}
+
+// The printer set-up offers no page range, and a range left in the printer
+// from elsewhere does not hold: every print command prints all its pages.
+TEST(PrinterSetupTest, OffersNoPageRange) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    bool shown = false;
+    bool rangeOffered = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = true;
+        rangeOffered = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+        dialog->reject();
+    });
+    platform::QtDialogs dialogs;
+    EXPECT_FALSE(dialogs.PrinterSetup(nullptr, printer));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(rangeOffered);
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
 }
 
 } // namespace
