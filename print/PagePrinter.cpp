@@ -1,6 +1,7 @@
 #include "print/PagePrinter.h"
 
 #include "platform/PrintDocument.h"
+#include "print/PrintLines.h"
 
 #include <QColor>
 #include <QFont>
@@ -78,6 +79,7 @@ struct PrinterPageDevice::State {
     QColor colour;
     QPainter painter; // ended before the document goes
     int ascent = 0;
+    qreal charWidth = 0;
 };
 
 PrinterPageDevice::PrinterPageDevice(QPrinter& printer, const QFont& font, const QColor& colour)
@@ -100,7 +102,10 @@ bool PrinterPageDevice::BeginDocument(int pointSize) {
     state->font.setPointSize(pointSize);
     state->painter.setFont(state->font);
     state->painter.setPen(state->colour);
+    state->painter.setLayoutDirection(Qt::LeftToRight);
     state->ascent = QFontMetrics(state->font, &state->document.Device()).ascent();
+    state->charWidth =
+        QFontMetricsF(state->font, &state->document.Device()).horizontalAdvance(QLatin1Char('M'));
     return true;
 }
 
@@ -109,11 +114,16 @@ bool PrinterPageDevice::NewPage() {
 }
 
 void PrinterPageDevice::DrawText(int x, int y, const QString& text) {
-    state->painter.drawText(QPoint(x, y + state->ascent), text);
+    DrawPrintLine(state->painter, x, y + state->ascent, state->charWidth, text);
 }
 
 bool PrinterPageDevice::EndDocument(bool whole) {
     return state->document.End(state->painter, whole);
+}
+
+void DrawPrintLine(QPainter& painter, qreal x, qreal y, qreal charWidth, const QString& line) {
+    for (const LinePiece& piece : LeftToRightPieces(line))
+        painter.drawText(QPointF(x + static_cast<qreal>(piece.column) * charWidth, y), piece.text);
 }
 
 QFont PrintOutFont(int pixelSize) {

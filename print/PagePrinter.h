@@ -11,6 +11,7 @@
 
 class QColor;
 class QFont;
+class QPainter;
 class QPrinter;
 
 // The printer as the page printing drives it. Each call reports whether the
@@ -57,6 +58,11 @@ private:
     struct State;
     State* state;
 };
+
+// Draws a print-out line with its left edge at `x` and its baseline at `y`,
+// laid out left to right whatever the script of its texts: each piece of
+// LeftToRightPieces at its character column, `charWidth` a column.
+void DrawPrintLine(QPainter& painter, qreal x, qreal y, qreal charWidth, const QString& line);
 
 // The font the preview and the printed pages use: Courier where it is
 // installed, else DejaVu Sans Mono, else the system's fixed-pitch font; bold.

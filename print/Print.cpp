@@ -94,6 +94,9 @@ void LineMemo::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
+    // Laid out as the printed pages are.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    const qreal charWidth = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M'));
     const QFontMetrics metrics(font());
     const int lineHeight = std::max(metrics.lineSpacing(), 1);
     const int x = 2 - horizontalScrollBar()->value();
@@ -102,7 +105,7 @@ void LineMemo::paintEvent(QPaintEvent*) {
         std::min(static_cast<int>(lines.size()), first + viewport()->height() / lineHeight + 2);
     for (int i = first; i < last; ++i) {
         const int y = (i - first) * lineHeight;
-        painter.drawText(x, y + metrics.ascent(), lines[i]);
+        DrawPrintLine(painter, x, y + metrics.ascent(), charWidth, lines[i]);
         if (i == caretLine && hasFocus())
             painter.drawLine(x, y, x, y + lineHeight - 1);
     }

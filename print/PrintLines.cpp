@@ -42,3 +42,62 @@ void PrintOut::PageBreak() {
     lines.append(QString());
     line.clear();
 }
+
+namespace {
+
+bool HasRightToLeft(const QString& line) {
+    for (const QChar c : line) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<LinePiece> LeftToRightPieces(const QString& line) {
+    if (!HasRightToLeft(line))
+        return {{0, line}};
+    QList<LinePiece> pieces;
+    qsizetype start = -1; // of the piece being gathered
+    auto finish = [&](qsizetype end) {
+        if (start >= 0)
+            pieces.append({start, line.mid(start, end - start)});
+        start = -1;
+    };
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = line[i];
+        if (c == u' ') {
+            qsizetype end = i;
+            while (end < size && line[end] == u' ')
+                ++end;
+            // A single blank stays within its piece.
+            if (end - i >= 2 || end == size)
+                finish(i);
+            i = end;
+            continue;
+        }
+        if (c == u':' && i > 0 && line[i - 1] == u' ' && (i + 1 == size || line[i + 1] == u' ')) {
+            // The colon after a label is a piece of its own.
+            finish(i - 1);
+            pieces.append({i, QStringLiteral(":")});
+            ++i;
+            continue;
+        }
+        if (start < 0)
+            start = i;
+        ++i;
+    }
+    finish(size);
+    return pieces;
+}

@@ -4,6 +4,7 @@
 // font. Labels are filled to 20 characters and followed by " : ", fields to
 // 18 characters, left- or right-aligned. Nothing is ever cut: a text of the
 // width or more stays whole and the columns after it move right.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,3 +44,18 @@ private:
     QString& line;
     QStringList& lines;
 };
+
+// A piece of a print-out line that is laid out on its own: its text, and the
+// character column it starts at.
+struct LinePiece {
+    qsizetype column = 0;
+    QString text;
+};
+
+// The pieces a line is drawn in so that its columns stay left to right in
+// their places whatever the script of their texts, as the columns of a table
+// do. A line without right-to-left characters is one piece. Any other line is
+// cut into its columns: at runs of two or more blanks and around the " : "
+// after a label, so that each label, field and the colon between them keeps
+// its place, and only the text within a piece is ordered by its script.
+QList<LinePiece> LeftToRightPieces(const QString& line);

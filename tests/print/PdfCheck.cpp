@@ -57,3 +57,18 @@ QStringList ReadPdfFonts(const QString& path) {
         fonts << lines[i].section(u' ', 0, 0);
     return fonts;
 }
+
+QList<PdfWord> ReadPdfWords(const QString& path) {
+    const QString html =
+        Run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>"
+                       "([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(html))
+        words.append({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                      m.captured(3).toDouble()});
+    return words;
+}

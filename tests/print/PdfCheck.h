@@ -16,3 +16,13 @@ PdfInfo ReadPdfInfo(const QString& path);
 QList<QStringList> ReadPdfPages(const QString& path);
 // The font names.
 QStringList ReadPdfFonts(const QString& path);
+
+// A word as pdftotext -bbox finds it on the first page: its text and the
+// left, top and right edges of its box, in points.
+struct PdfWord {
+    QString text;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+};
+QList<PdfWord> ReadPdfWords(const QString& path);

@@ -67,6 +67,13 @@ void PrintCommandTest::ShowRecord(int samples) {
 }
 
 void PrintCommandTest::UseTranslation(const QStringList& texts) {
+    QList<QPair<QString, QString>> translations;
+    for (const QString& text : texts)
+        translations.append({text, QStringLiteral("T-") + text});
+    UseTranslations(translations);
+}
+
+void PrintCommandTest::UseTranslations(const QList<QPair<QString, QString>>& translations) {
     const QString folder = files.path() + QStringLiteral("/language/");
     QDir().mkpath(folder);
     QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
@@ -77,8 +84,8 @@ void PrintCommandTest::UseTranslation(const QStringList& texts) {
               "[Files]\n0=messages_uk.txt\n1=testish.txt\n");
     ini.close();
     QString entries = QChar(0xFEFF);
-    for (const QString& text : texts)
-        entries += text + QStringLiteral(";\tT-") + text + QStringLiteral("\r\n");
+    for (const auto& [text, translation] : translations)
+        entries += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
     QFile file(folder + QStringLiteral("testish.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(entries.utf16()), entries.size() * 2);

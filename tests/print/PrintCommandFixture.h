@@ -27,6 +27,8 @@ protected:
     // Loads language 1, which translates each of `texts` as "T-" and the
     // text.
     void UseTranslation(const QStringList& texts);
+    // Loads language 1 with the translations given, text first.
+    void UseTranslations(const QList<QPair<QString, QString>>& translations);
     // Expects the preview and presses its Print (or Cancel) button there.
     void ExpectPreview(bool print);
 };

@@ -90,4 +90,37 @@ TEST(PrintLinesTest, OperationsAddLinesAtTheEndAndEmptyTheLine) {
     EXPECT_EQ(lines, expected);
 }
 
+// The pieces a line is drawn in: each label, colon and field of a line with
+// right-to-left text at its own column; any other line whole.
+TEST(PrintLinesTest, LinesWithRightToLeftTextAreDrawnColumnByColumn) {
+    const QString pressure = QStringLiteral("\u05DC\u05D7\u05E5");                     // Hebrew
+    const QString date = QStringLiteral("\u0627\u0644\u062A\u0627\u0631\u064A\u062E"); // Arabic
+    QString line;
+    QStringList lines;
+    PrintOut out(line, lines);
+    out.Label(pressure + u' ' + pressure);
+    out.Field(QStringLiteral("12.0 kPa  "));
+    out.Label(QString(20, u'x') + pressure);
+    out.Field(QStringLiteral("13.0 kPa"));
+    out.NewLine();
+    out.RightField(date);
+    out.RightField(QStringLiteral("Time"));
+    out.NewLine();
+    out.AddLine(QStringLiteral("Project              : Boiler room"));
+
+    const auto pieces = [](const QString& text) {
+        QStringList shown;
+        for (const LinePiece& piece : LeftToRightPieces(text))
+            shown << QString::number(piece.column) + u'|' + piece.text;
+        return shown;
+    };
+    EXPECT_EQ(pieces(lines[0]),
+              (QStringList{"0|" + pressure + u' ' + pressure, "21|:", "23|12.0 kPa",
+                           "41|" + QString(20, u'x') + pressure, "65|:", "67|13.0 kPa"}));
+    EXPECT_EQ(pieces(lines[1]), (QStringList{"11|" + date, "32|Time"}));
+    // Without right-to-left text, the line is drawn whole, as it is.
+    EXPECT_EQ(pieces(lines[2]), (QStringList{"0|Project              : Boiler room"}));
+    EXPECT_EQ(pieces(QString()), (QStringList{"0|"}));
+}
+
 } // namespace

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 class RecordsPrintTest : public PrintCommandTest {};
@@ -141,6 +143,79 @@ TEST_F(RecordsPrintTest, AJobThePrinterRefusesIsToldOnceByEveryPrint) {
         }
     }
     EXPECT_EQ(messages, 4);
+}
+
+// In a right-to-left language the print-outs keep their columns left to
+// right, as the window's table does: each heading over its own column, and
+// each label before its value and unit.
+TEST_F(RecordsPrintTest, PrintOutsAreLaidOutLeftToRightInARightToLeftLanguage) {
+    const QString date = QStringLiteral("\u05EA\u05D0\u05E8\u05D9\u05DA");
+    const QString time = QStringLiteral("\u05E9\u05E2\u05D4");
+    const QString pressure = QStringLiteral("\u05DC\u05D7\u05E5");
+    const QString flow = QStringLiteral("\u05D6\u05E8\u05D9\u05DE\u05D4");
+    const QString description = QStringLiteral("\u05EA\u05D9\u05D0\u05D5\u05E8");
+    ShowRecord(2);
+    // A number after a right-to-left label is where the order went wrong.
+    RecordData.CurrentRecord.description = QStringLiteral("12.0 kPa");
+    UseTranslations({{QStringLiteral("Date"), date},
+                     {QStringLiteral("Time"), time},
+                     {QStringLiteral("Pressure"), pressure},
+                     {QStringLiteral("Flow"), flow},
+                     {QStringLiteral("Description"), description}});
+    RecordsF->ShowRecord();
+    const QString pdf = UsePdfPrinter(QStringLiteral("rtl-table.pdf"));
+    dialogs.ExpectPrinterSetup(true);
+    ExpectPreview(true);
+    RecordsF->diaPrint->click();
+    ASSERT_EQ(dialogs.Pending(), 0);
+
+    const QList<PdfWord> words = ReadPdfWords(pdf);
+    const auto find = [&words](const QString& text) {
+        for (const PdfWord& w : words)
+            if (w.text == text)
+                return w;
+        ADD_FAILURE() << "no word " << text.toStdString();
+        return PdfWord{};
+    };
+    // The Hebrew text on the line at `top` that starts between `from` and
+    // `to`, read right to left as it is written (pdftotext gives a
+    // right-to-left word letter by letter, or whole). The letters come from
+    // a fallback font whose widths are not those of the columns.
+    const auto hebrew = [&words](double top, double from, double to) {
+        QList<PdfWord> found;
+        for (const PdfWord& w : words)
+            if (qAbs(w.top - top) < 1 && w.left > from && w.left < to && !w.text.isEmpty() &&
+                w.text[0] >= QChar(0x0590) && w.text[0] <= QChar(0x05FF))
+                found.append(w);
+        std::sort(found.begin(), found.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.left > b.left; });
+        QString text;
+        for (const PdfWord& w : found) {
+            QString letters = w.text;
+            std::reverse(letters.begin(), letters.end());
+            text += letters;
+        }
+        return text;
+    };
+    // Each heading over its column: the columns end where the first row's
+    // right-aligned texts end.
+    const PdfWord unit = find(QStringLiteral("[Pa]"));
+    const double columnEnds[] = {
+        0, find(QStringLiteral("01.02.2026")).right + 1, find(QStringLiteral("10:00:00")).right + 1,
+        find(QStringLiteral("1000")).right + 1, find(QStringLiteral("500")).right + 1};
+    EXPECT_EQ(hebrew(unit.top, columnEnds[0], columnEnds[1]), date);
+    EXPECT_EQ(hebrew(unit.top, columnEnds[1], columnEnds[2]), time);
+    EXPECT_EQ(hebrew(unit.top, columnEnds[2], columnEnds[3]), pressure);
+    EXPECT_EQ(hebrew(unit.top, columnEnds[3], columnEnds[4]), flow);
+    EXPECT_GT(unit.left, columnEnds[2]);
+    EXPECT_LT(unit.left, columnEnds[3]);
+
+    // The label, then the value and its unit.
+    const PdfWord number = find(QStringLiteral("12.0"));
+    const PdfWord kPa = find(QStringLiteral("kPa"));
+    EXPECT_EQ(hebrew(number.top, 0, number.left), description);
+    EXPECT_LT(number.left, kPa.left);
+    EXPECT_NEAR(number.top, kPa.top, 1);
 }
 
 // The chart prints have a printer set-up of their own: a file chosen for a
