@@ -43,6 +43,34 @@ bool SwapBranches(int a, int b) {
     return true;
 }
 
+ProjectEntry ProjectEntryShown(const ProjectHeader& header) {
+    return {FromDeviceText(header.name, DeviceTextLength)};
+}
+
+BranchEntry BranchEntryShown(int branch) {
+    BranchEntry shown;
+    if (branch < 0 || branch >= BranchSlots)
+        return shown;
+    const BranchRecord& b = CurrentProject.branches[branch];
+    shown.name = FromDeviceText(b.name, DeviceTextLength);
+    const auto pressure = [](double value) {
+        DisplayPressure.value = value;
+        return PressureText(DisplayPressure);
+    };
+    const auto flow = [](double value) {
+        DisplayFlow.value = value;
+        return FlowText(DisplayFlow);
+    };
+    shown.initialPressure = pressure(b.initialPressure);
+    shown.finalPressure = pressure(b.finalPressure);
+    shown.requestedFlow = flow(b.requestedFlow);
+    shown.initialFlow = flow(b.initialFlow);
+    shown.finalFlow = flow(b.finalFlow);
+    shown.initialPresetting = InitialPresettingText(branch);
+    shown.finalPresetting = FinalPresettingText(branch);
+    return shown;
+}
+
 FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
                         const ProjectEntry* shown) {
     if (entry.name.isEmpty())

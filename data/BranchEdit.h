@@ -59,6 +59,13 @@ struct BranchEntry {
     QString initialPresetting, finalPresetting;
 };
 
+// What the pages show for the project and for `branch` of CurrentProject
+// now, in the current display units: Ok compares the typed texts with these,
+// so a field the user left alone keeps its stored value whatever was shown
+// or moved since the page was filled.
+ProjectEntry ProjectEntryShown(const ProjectHeader& header);
+BranchEntry BranchEntryShown(int branch);
+
 // Checks the project name and stores it (its first 16 characters) into
 // `header`. With `shown`, the page as it was filled from `header`: a name
 // left as shown keeps the header's bytes.

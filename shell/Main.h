@@ -336,11 +336,6 @@ private:
     QWidget* BranchFieldControl(EditField field) const;
     // What the Branch page's controls hold now.
     BranchEntry BranchPageEntry() const;
-    // The pages as they were last filled from the project: Ok stores only
-    // the fields whose text the user changed since.
-    BranchEntry BranchShown;
-    int BranchShownIndex = -1; // the branch BranchShown was filled from
-    ProjectEntry ProjectShown;
     QAction* NewAction(const char* name, const QString& text, void (TMainF::*handler)());
     // A menu item without text; SetCaptions gives it its text.
     QAction* NewMenuItem(QMenu* menu, const char* name);

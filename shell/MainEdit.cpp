@@ -204,8 +204,8 @@ void TMainF::RefuseField(QWidget* control, const QString& message) {
 }
 
 void TMainF::diaOkClick() {
-    const FieldCheck check =
-        CheckProject({diaProjectName->text()}, CurrentProject.header, &ProjectShown);
+    const ProjectEntry shown = ProjectEntryShown(CurrentProject.header);
+    const FieldCheck check = CheckProject({diaProjectName->text()}, CurrentProject.header, &shown);
     if (!check.Passed()) {
         RefuseField(diaProjectName, TranslateCStr(QString::fromLatin1(check.message)));
         return;
@@ -270,9 +270,9 @@ void TMainF::diaBrOkClick() {
     // every check passed: a refused Ok leaves the project untouched, and
     // Cancel then shows the branch as it was.
     BranchRecord checked = CurrentProject.branches[CurrentBranch];
-    // Fields the user left as shown keep their stored values.
-    const FieldCheck check =
-        CheckBranch(entry, checked, BranchShownIndex == CurrentBranch ? &BranchShown : nullptr);
+    // Fields whose text is the one their stored value shows keep that value.
+    const BranchEntry shown = BranchEntryShown(CurrentBranch);
+    const FieldCheck check = CheckBranch(entry, checked, &shown);
     // Once the valve is chosen, the hints show its range.
     if (check.Passed() || check.field > EditField::Type)
         UpdateHints();

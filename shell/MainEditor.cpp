@@ -135,7 +135,6 @@ void TMainF::ShowProjectPage() {
     diaDate->setText(FromDeviceText(CurrentProject.header.lastChange, DeviceTextLength));
     ActivatePage(TabPrj);
     UpdatingControls = false;
-    ProjectShown = {diaProjectName->text()};
 }
 
 void TMainF::ShowBranchValve(int branch) {
@@ -193,8 +192,6 @@ void TMainF::ShowBranchPage(int branch) {
 
     ActivatePage(TabBranch);
     UpdatingControls = false;
-    BranchShown = BranchPageEntry();
-    BranchShownIndex = branch;
 }
 
 void TMainF::CmVyberPol() {

@@ -218,6 +218,40 @@ TEST_F(BranchListTest, AMoveThatCannotBeMadeChangesNothing) {
     }
 }
 
+TEST_F(BranchListTest, OkAfterAMoveKeepsTheMovedBranchsValues) {
+    // The page still shows the moved branch, now at another index; renaming
+    // it must not store the rounded texts of its other fields.
+    const struct {
+        bool up;
+        int movedTo;
+    } cases[] = {{true, 0}, {false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.up ? "up" : "down");
+        CurrentProject = ProjectImage{};
+        PutBranches(3);
+        BranchRecord& b = CurrentProject.branches[1];
+        b.initialPressure = 1234.5678;
+        b.finalPressure = 876.54321;
+        b.requestedFlow = 163.27;
+        b.initialFlow = 0.123456;
+        b.initialPresetting = 2.345678;
+        const BranchRecord before = b;
+        window->RebuildTree();
+        Click(BranchNode(1));
+        (c.up ? window->mMoveBranchUp : window->mMoveBranchDown)->trigger();
+        ASSERT_EQ(window->CurrentBranch, c.movedTo);
+
+        Type(window->diaBranchName, QStringLiteral("Renamed"));
+        window->diaBrOk->click();
+
+        ASSERT_FALSE(window->BranchEditPending);
+        BranchRecord expected = before;
+        ToDeviceText(QStringLiteral("Renamed"), expected.name, 16);
+        EXPECT_EQ(std::memcmp(&CurrentProject.branches[c.movedTo], &expected, sizeof expected), 0);
+        EXPECT_EQ(Names().at(1), QStringLiteral("B%1").arg(c.up ? 0 : 2));
+    }
+}
+
 TEST_F(BranchListTest, MoveUpAfterNewHasNothingToMove) {
     // New and Open keep CurrentBranch when the project has no branches, so
     // Move up is enabled there; it must not touch the empty slots.
