@@ -36,6 +36,10 @@ void TMainF::CheckDeviceFirmware() {
 void TMainF::actReadProjectExecute() {
     if (!Fix64Device)
         return;
+    // The project read replaces the one in the editor: the user may save it
+    // first, and a save asked for that did not happen stops the command.
+    if (!AskSaveProject())
+        return;
     CheckDeviceFirmware();
 
     // The project is read into a copy: only a project read whole replaces

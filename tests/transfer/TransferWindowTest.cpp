@@ -3,6 +3,7 @@
 // simulated instrument, whose memory is checked byte for byte after every
 // write.
 #include "data/DeviceText.h"
+#include "data/ProjectFile.h"
 #include "data/ProjectImage.h"
 #include "data/ValveDatabase.h"
 #include "shell/Main.h"
@@ -771,8 +772,10 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The program holds an edited project from slot 1 (for the saves) or
-        // from slot 0 (for the open), and knows the instrument's block.
+        // from slot 0 (for the open), and knows the instrument's block. The
+        // project of the case before is let go unsaved.
         k740sim_reset();
+        window->IsModified = false;
         OpenFromDevice(c.op == Operation::Open ? 0 : 1);
         if (c.op != Operation::Open) {
             std::memcpy(&CurrentProject, &edited, sizeof edited);
@@ -978,4 +981,49 @@ TEST_F(TransferWindowTest, RenamingABranchChangesOnlyItsNameAndTheDate) {
                                     QStringLiteral("<Name>Tělocvična 2</Name>")}));
 
     EXPECT_EQ(FromDeviceText(CurrentProject.branches[0].name, 16), QStringLiteral("Tělocvična 2"));
+}
+
+// ---- the user's work before and during instrument commands -------------------
+
+TEST_F(TransferWindowTest, OpenFromTheInstrumentAsksToSaveAChangedProjectFirst) {
+    // A project with a file, changed: saved there before the list is shown.
+    const QString file = TempPath(QStringLiteral("site.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    RenameOnPage(QStringLiteral("Changed"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"),
+                          QStringLiteral("Project was not saved to disk"));
+    ExpectOpenChoosing(1);
+
+    window->actReadProject->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
+    ASSERT_TRUE(LoadProjectFile(file));
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Changed"));
+}
+
+TEST_F(TransferWindowTest, OpenFromTheInstrumentStopsWhenTheSaveAskedForDidNotHappen) {
+    // A new project, changed; the save dialog is cancelled.
+    RenameOnPage(QStringLiteral("Unsaved"));
+    const Snapshot before = Take();
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"));
+    dialogs.ExpectSaveFile(QString());
+
+    window->actReadProject->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(k740sim_open_count(), 0u) << "the instrument is not asked";
+
+    // An instrument project, changed: No lets it go, and the read goes on.
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now?"));
+    OpenFromDevice(0);
+    const QByteArray slot0 = sim::Eeprom(ProjectSlot(0), 44);
+    RenameOnPage(QStringLiteral("Dropped"));
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now to device?"));
+    OpenFromDevice(2);
+    ExpectSlotHolds(2, CurrentProject);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(0), 44), slot0);
 }
