@@ -11,10 +11,12 @@
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -341,6 +343,8 @@ private:
     QAction* NewMenuItem(QMenu* menu, const char* name);
     QAction* NewMenuItem(QMenu* menu, const char* name, QAction* action);
     QAction* NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)());
+    // The fifteen main-menu items that a pending page edit disables.
+    QList<QAction*> EditSensitiveItems() const;
     // A Yes/No question and an OK box, with their translated text and caption.
     bool AskYes(const QString& text, const QString& caption);
     void ShowBox(const QString& text, const QString& caption);
@@ -362,6 +366,22 @@ public:
 
 private:
     QComboBox* box;
+};
+
+// While it lives, CurrentProject holds only what the user confirmed: a
+// branch added and not yet confirmed is taken out of the list, and put back
+// in its place when it ends. Saves run inside one, so that a pending edit
+// reaches neither a file nor the instrument.
+class ConfirmedProjectOnly {
+public:
+    explicit ConfirmedProjectOnly(TMainF& window);
+    ~ConfirmedProjectOnly();
+    ConfirmedProjectOnly(const ConfirmedProjectOnly&) = delete;
+    ConfirmedProjectOnly& operator=(const ConfirmedProjectOnly&) = delete;
+
+private:
+    TMainF& window;
+    std::unique_ptr<ProjectImage> kept; // the project with the pending branch
 };
 
 // The program's main window.

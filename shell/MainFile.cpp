@@ -84,7 +84,12 @@ void TMainF::actSaveAsExecute() {
         return;
     // A failed write keeps the previous name and flags: the project is still
     // unsaved, and Save must not aim at the file that could not be written.
-    if (!SaveProjectFile(fileName)) {
+    bool saved = false;
+    {
+        const ConfirmedProjectOnly confirmed(*this);
+        saved = SaveProjectFile(fileName);
+    }
+    if (!saved) {
         ShowFileError(this, QStringLiteral("The project file could not be saved"), fileName);
         return;
     }
@@ -97,7 +102,12 @@ void TMainF::actSaveAsExecute() {
 }
 
 void TMainF::actSaveExecute() {
-    if (!SaveProjectFile(ProjectFileName)) {
+    bool saved = false;
+    {
+        const ConfirmedProjectOnly confirmed(*this);
+        saved = SaveProjectFile(ProjectFileName);
+    }
+    if (!saved) {
         ShowFileError(this, QStringLiteral("The project file could not be saved"), ProjectFileName);
         return;
     }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <optional>
 
 void TMainF::Button1Click() {
     if (!Fix64Device)
@@ -91,9 +92,14 @@ bool TMainF::SaveProjectToDevice() {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
     save.incomplete = [this, slot, &caption] { ShowBox(SlotIncompleteText(slot), caption); };
-    const bool written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
+    bool written = false;
+    {
+        const ConfirmedProjectOnly confirmed(*this);
+        written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
+        if (written)
+            DeviceSlotHeader = CurrentProject.header; // as written
+    }
     if (written) {
-        DeviceSlotHeader = CurrentProject.header;
         ProjectFileName = DeviceProjectLabel(CurrentProject.header);
         HasFileName = false;
         IsModified = false;
@@ -112,6 +118,7 @@ void TMainF::actSaveAsProjectK740Execute() {
         ShowBox(SlotIncompleteText(failedSlot),
                 TranslateCStr(QStringLiteral("Save as project to device")));
     };
+    std::optional<ConfirmedProjectOnly> confirmed(std::in_place, *this);
     const int slot = WriteProjectAs(
         *Fix64Device, *this, CurrentProject,
         [this, &typedName](const QStringList& items, int count) {
@@ -126,10 +133,12 @@ void TMainF::actSaveAsProjectK740Execute() {
             return choice;
         },
         incomplete);
+    if (slot >= 0)
+        DeviceSlotHeader = CurrentProject.header; // as written
+    confirmed.reset();
     if (slot >= 0) {
         // The project now lives in that slot, whatever it was before.
         DeviceSlot = slot;
-        DeviceSlotHeader = CurrentProject.header;
         IsFromDevice = true;
         IsNewProject = false;
         HasFileName = false;

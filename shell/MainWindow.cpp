@@ -2,6 +2,7 @@
 // that sets its caption and enabled states.
 #include "shell/Main.h"
 
+#include "data/BranchEdit.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <variant>
 
 TMainF* MainF = nullptr;
@@ -561,13 +563,42 @@ void TMainF::UpdateCaptionAndActions() {
     mNewPrj->setEnabled(true);
 
     actSaveProjectK740->setEnabled(IsModified && IsFromDevice);
+
+    // A pending page edit keeps the menu items it disabled off until it
+    // ends, whatever ran this meanwhile (an instrument save, for example).
+    if (ProjectEditPending || BranchEditPending)
+        for (QAction* item : EditSensitiveItems())
+            item->setEnabled(false);
+}
+
+QList<QAction*> TMainF::EditSensitiveItems() const {
+    return {mNewPrj,       mOpenPrj,   mSave,         mSaveAsPrj,    mOpenRec,
+            mExit,         mAddBranch, mDeleteBranch, mMoveBranchUp, mMoveBranchDown,
+            mSetupPrinter, mSetupPage, mPrint,        mUnits,        mLanguage};
 }
 
 void TMainF::EnableMenus(bool enable) {
-    for (QAction* item :
-         {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch, mDeleteBranch,
-          mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage, mPrint, mUnits, mLanguage})
+    for (QAction* item : EditSensitiveItems())
         item->setEnabled(enable);
     if (enable)
         UpdateCaptionAndActions();
+}
+
+ConfirmedProjectOnly::ConfirmedProjectOnly(TMainF& window) : window(window) {
+    const int pending = window.CurrentBranch;
+    if (!window.NewBranchPending || pending < 0 || pending >= CurrentProject.header.branchCount)
+        return;
+    kept = std::make_unique<ProjectImage>(CurrentProject);
+    DeleteBranch(pending);
+    window.NewBranchPending = false;
+}
+
+ConfirmedProjectOnly::~ConfirmedProjectOnly() {
+    if (!kept)
+        return;
+    // Only the branch list is put back: a save may have renamed the project.
+    std::memcpy(static_cast<void*>(CurrentProject.branches), kept->branches,
+                sizeof CurrentProject.branches);
+    CurrentProject.header.branchCount = kept->header.branchCount;
+    window.NewBranchPending = true;
 }

@@ -985,6 +985,18 @@ TEST_F(TransferWindowTest, RenamingABranchChangesOnlyItsNameAndTheDate) {
 
 // ---- the user's work before and during instrument commands -------------------
 
+namespace {
+
+// The branch names of a project image, in slot order.
+QStringList BranchNames(const ProjectImage& p) {
+    QStringList names;
+    for (int i = 0; i < p.header.branchCount; ++i)
+        names << FromDeviceText(p.branches[i].name, 16);
+    return names;
+}
+
+} // namespace
+
 TEST_F(TransferWindowTest, OpenFromTheInstrumentAsksToSaveAChangedProjectFirst) {
     // A project with a file, changed: saved there before the list is shown.
     const QString file = TempPath(QStringLiteral("site.proj"));
@@ -1026,4 +1038,62 @@ TEST_F(TransferWindowTest, OpenFromTheInstrumentStopsWhenTheSaveAskedForDidNotHa
     OpenFromDevice(2);
     ExpectSlotHolds(2, CurrentProject);
     EXPECT_EQ(sim::Eeprom(ProjectSlot(0), 44), slot0);
+}
+
+TEST_F(TransferWindowTest, ABranchAddedAndNotConfirmedIsNotSavedToTheInstrument) {
+    // Both instrument saves, each with a branch added and not confirmed.
+    const struct {
+        const char* name;
+        bool saveAs;
+    } cases[] = {{"own slot", false}, {"save as", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        k740sim_reset();
+        OpenFromDevice(1);
+        RenameOnPage(QStringLiteral("Renamed"));
+        const QStringList confirmed = BranchNames(CurrentProject);
+        ASSERT_EQ(confirmed.size(), 3);
+        Click(BranchNode(1));
+        window->mAddBranch->trigger();
+        ASSERT_TRUE(window->NewBranchPending);
+        Type(window->diaBranchName, QStringLiteral("Pending"));
+        int slot = 1;
+        if (c.saveAs) {
+            dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+                TProjectWriteF& f = WriteDialog(d);
+                f.editProjectName->setFocus();
+                f.editProjectName->selectAll();
+                f.editProjectName->insert(QStringLiteral("Copy"));
+                f.buttonOk->click();
+            });
+            window->mSaveAsProjectToDevice->trigger();
+            slot = 3;
+        } else {
+            window->mSaveProjectToDevice->trigger();
+        }
+        ASSERT_EQ(dialogs.Pending(), 0);
+
+        // The slot holds the confirmed branches only; the edit goes on.
+        ASSERT_EQ(sim::Eeprom(ProjectSlot(slot) + 18, 2), QByteArray("\x03\x00", 2));
+        EXPECT_EQ(FromDeviceText(reinterpret_cast<const uint8_t*>(
+                                     sim::Eeprom(ProjectBranches(slot) + 2 * 78, 16).constData()),
+                                 16),
+                  confirmed.at(2));
+        EXPECT_TRUE(window->BranchEditPending && window->NewBranchPending);
+        EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Pending"));
+        EXPECT_EQ(CurrentProject.header.branchCount, 4);
+        // Nothing the edit disabled came back on.
+        for (QAction* item :
+             {window->mNewPrj, window->mOpenPrj, window->mSave, window->mDeleteBranch,
+              window->mMoveBranchUp, window->mMoveBranchDown, window->mAddBranch})
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        EXPECT_FALSE(window->PrjTree->isEnabled());
+
+        // Cancel drops the added branch only; the slot and the editor agree.
+        window->diaBrCancel->click();
+        EXPECT_EQ(BranchNames(CurrentProject), confirmed);
+        ExpectSlotHolds(slot, CurrentProject);
+        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
+    }
 }
