@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -211,6 +212,12 @@ public:
     void UpdateCaptionAndActions();
     void EnableMenus(bool enable);
 
+    // Whether the project's file, and its instrument slot, hold an older
+    // version of the project than the one confirmed in the editor. Each place
+    // has its own state: a save to one leaves the other's as it was.
+    bool FileNeedsSaving() const;
+    bool DeviceNeedsSaving() const;
+
     // Start-up.
     void CmCreate();
     void timerAfterStartTimer();
@@ -345,6 +352,16 @@ private:
     QAction* NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)());
     // The fifteen main-menu items that a pending page edit disables.
     QList<QAction*> EditSensitiveItems() const;
+    // The project as a save writes it: the header and the branches, without
+    // a branch added and not yet confirmed.
+    QByteArray ConfirmedContent() const;
+    // A save has written the confirmed project to the place whose copy is
+    // given; the project stays modified while the other place is behind.
+    void MarkSaved(QByteArray& copy);
+    // What the project's file and its instrument slot hold, as saved there in
+    // this run since the project was made, opened or read; empty before.
+    QByteArray FileCopy;
+    QByteArray DeviceCopy;
     // A Yes/No question and an OK box, with their translated text and caption.
     bool AskYes(const QString& text, const QString& caption);
     void ShowBox(const QString& text, const QString& caption);

@@ -34,9 +34,11 @@ void TMainF::ShowBox(const QString& text, const QString& caption) {
 bool TMainF::AskSaveProject() {
     if (!IsModified)
         return true;
-    // The flags are read once here: a save to disk clears IsModified, and the
-    // instrument question is still asked afterwards.
-    if (HasFileName || IsNewProject) {
+    // Each place the project lives in is asked about while it is behind: a
+    // file saved earlier is not asked about again, and the instrument
+    // question is asked whatever the file question did.
+    const bool deviceBehind = DeviceNeedsSaving();
+    if ((HasFileName || IsNewProject) && FileNeedsSaving()) {
         if (AskYes(TranslateCStr(QStringLiteral("Save now?")),
                    TranslateCStr(QStringLiteral("Project was not saved to disk")))) {
             if (IsNewProject)
@@ -45,14 +47,14 @@ bool TMainF::AskSaveProject() {
                 actSaveExecute();
             // A save the user wanted that did not happen (the file dialog
             // cancelled, the write failed) goes no further.
-            if (IsModified)
+            if (FileNeedsSaving())
                 return false;
         }
     }
     // A save to the instrument the user wanted that did not happen keeps the
     // project too: the status bar or a box has said why, and the user may try
     // again or close once more and answer No.
-    if (IsFromDevice) {
+    if (deviceBehind) {
         if (AskYes(TranslateCStr(QStringLiteral("Save now to device?")),
                    TranslateCStr(QStringLiteral("Project was not saved to device"))) &&
             !SaveProjectToDevice())

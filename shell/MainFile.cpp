@@ -32,6 +32,8 @@ void TMainF::actNewPrjExecute() {
     IsModified = false;
     IsFromDevice = false;
     HasFileName = false;
+    FileCopy.clear();
+    DeviceCopy.clear();
     RebuildTree();
     InitBranch(0);
     ShowBranchPage(0);
@@ -74,6 +76,8 @@ void TMainF::ShowOpenedProject(bool fromDevice) {
     // A project from the instrument has its label, not a file, as its name:
     // File > Save must not write there.
     HasFileName = !fromDevice;
+    FileCopy.clear();
+    DeviceCopy.clear();
     UpdateCaptionAndActions();
     UpdatingControls = false;
 }
@@ -94,9 +98,9 @@ void TMainF::actSaveAsExecute() {
         return;
     }
     ProjectFileName = fileName;
-    IsModified = false;
     IsNewProject = false;
     HasFileName = true;
+    MarkSaved(FileCopy);
     UpdateCaptionAndActions();
     SetStatus(Translate(QStringLiteral("Project saved")));
 }
@@ -111,7 +115,7 @@ void TMainF::actSaveExecute() {
         ShowFileError(this, QStringLiteral("The project file could not be saved"), ProjectFileName);
         return;
     }
-    IsModified = false;
+    MarkSaved(FileCopy);
     UpdateCaptionAndActions();
     SetStatus(Translate(QStringLiteral("Project saved")));
 }

@@ -100,9 +100,11 @@ bool TMainF::SaveProjectToDevice() {
             DeviceSlotHeader = CurrentProject.header; // as written
     }
     if (written) {
-        ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-        HasFileName = false;
-        IsModified = false;
+        // A project that also has a file keeps it, and the file its own
+        // state: Save still writes there.
+        if (!HasFileName)
+            ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+        MarkSaved(DeviceCopy);
     }
     RebuildTree();
     UpdateCaptionAndActions();
@@ -113,6 +115,8 @@ void TMainF::actSaveAsProjectK740Execute() {
     if (!Fix64Device)
         return;
     QString typedName;
+    const QByteArray nameBefore(reinterpret_cast<const char*>(CurrentProject.header.name),
+                                sizeof CurrentProject.header.name);
     // A write over a listed project cut short may leave that slot mixed.
     const auto incomplete = [this](int failedSlot) {
         ShowBox(SlotIncompleteText(failedSlot),
@@ -137,13 +141,18 @@ void TMainF::actSaveAsProjectK740Execute() {
         DeviceSlotHeader = CurrentProject.header; // as written
     confirmed.reset();
     if (slot >= 0) {
-        // The project now lives in that slot, whatever it was before.
+        // The project now lives in that slot, whatever it was before, and
+        // in its file when it has one.
         DeviceSlot = slot;
         IsFromDevice = true;
         IsNewProject = false;
-        HasFileName = false;
-        ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-        IsModified = false;
+        if (!HasFileName)
+            ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+        // A name typed in the list renamed the project: its file is behind.
+        if (QByteArray(reinterpret_cast<const char*>(CurrentProject.header.name),
+                       sizeof CurrentProject.header.name) != nameBefore)
+            IsModified = true;
+        MarkSaved(DeviceCopy);
         if (!typedName.isEmpty())
             ShowProjectPage();
     }

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <variant>
 
@@ -537,7 +538,7 @@ QString TMainF::StatusText() const {
 }
 
 void TMainF::UpdateCaptionAndActions() {
-    const bool canSave = IsModified && HasFileName;
+    const bool canSave = HasFileName && FileNeedsSaving();
     mSave->setEnabled(canSave);
     actSave->setEnabled(canSave);
 
@@ -562,7 +563,9 @@ void TMainF::UpdateCaptionAndActions() {
     actNewPrj->setEnabled(true);
     mNewPrj->setEnabled(true);
 
-    actSaveProjectK740->setEnabled(IsModified && IsFromDevice);
+    // Enabled until the slot holds the project, also after a save to its
+    // file.
+    actSaveProjectK740->setEnabled(DeviceNeedsSaving());
 
     // A pending page edit keeps the menu items it disabled off until it
     // ends, whatever ran this meanwhile (an instrument save, for example).
@@ -582,6 +585,39 @@ void TMainF::EnableMenus(bool enable) {
         item->setEnabled(enable);
     if (enable)
         UpdateCaptionAndActions();
+}
+
+QByteArray TMainF::ConfirmedContent() const {
+    const ProjectHeader& header = CurrentProject.header;
+    const int count = std::clamp<int>(header.branchCount, 0, MaxBranches);
+    const int pending = NewBranchPending && CurrentBranch < count ? CurrentBranch : -1;
+    ProjectHeader confirmed = header;
+    if (pending >= 0)
+        --confirmed.branchCount;
+    QByteArray content(reinterpret_cast<const char*>(&confirmed), sizeof confirmed);
+    for (int i = 0; i < count; ++i)
+        if (i != pending)
+            content.append(reinterpret_cast<const char*>(&CurrentProject.branches[i]),
+                           sizeof(BranchRecord));
+    return content;
+}
+
+bool TMainF::FileNeedsSaving() const {
+    return IsModified && (HasFileName || IsNewProject) && ConfirmedContent() != FileCopy;
+}
+
+bool TMainF::DeviceNeedsSaving() const {
+    return IsModified && IsFromDevice && ConfirmedContent() != DeviceCopy;
+}
+
+void TMainF::MarkSaved(QByteArray& copy) {
+    copy = ConfirmedContent();
+    IsModified = FileNeedsSaving() || DeviceNeedsSaving();
+    if (!IsModified) {
+        // Every place holds the project: the next change is behind in both.
+        FileCopy.clear();
+        DeviceCopy.clear();
+    }
 }
 
 ConfirmedProjectOnly::ConfirmedProjectOnly(TMainF& window) : window(window) {

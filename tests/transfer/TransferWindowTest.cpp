@@ -960,7 +960,8 @@ TEST_F(TransferWindowTest, RenamingABranchChangesOnlyItsNameAndTheDate) {
     EXPECT_EQ(double{CurrentProject.branches[0].initialPressure}, 21000.0);
 
     window->actSaveProjectK740->trigger();
-    ASSERT_FALSE(window->IsModified);
+    ASSERT_FALSE(window->DeviceNeedsSaving());
+    EXPECT_TRUE(window->FileNeedsSaving()) << "the file was not saved";
     QByteArray expected = slotBefore;
     expected.replace(offsetof(ProjectHeader, lastChange), 16,
                      sim::Bytes(CurrentProject.header.lastChange, 16));
@@ -1096,4 +1097,87 @@ TEST_F(TransferWindowTest, ABranchAddedAndNotConfirmedIsNotSavedToTheInstrument)
         EXPECT_FALSE(window->IsModified);
         EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
     }
+}
+
+TEST_F(TransferWindowTest, TheInstrumentsCopyStaysBehindUntilTheSlotIsWritten) {
+    // A project from the instrument, also saved to a file, then changed and
+    // saved to the file only.
+    OpenFromDevice(1);
+    const QString file = TempPath(QStringLiteral("site.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    RenameOnPage(QStringLiteral("Changed"));
+    EXPECT_TRUE(window->mSave->isEnabled());
+    window->mSave->trigger();
+
+    EXPECT_FALSE(window->mSave->isEnabled());
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+    EXPECT_TRUE(window->mSaveProjectToDevice->isEnabled());
+
+    // Closing asks about the instrument only; unplugged, the save fails and
+    // the window stays open, and the next close asks again.
+    k740sim_set_devices(0);
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now to device?"));
+    window->close();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+
+    k740sim_set_devices(1);
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now to device?"));
+    window->close();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window->isVisible());
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Changed"));
+}
+
+TEST_F(TransferWindowTest, ClosingWithBothBehindAndNoInstrumentAsksAgainAboutTheInstrumentOnly) {
+    OpenFromDevice(1);
+    const QString file = TempPath(QStringLiteral("site.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    RenameOnPage(QStringLiteral("Both"));
+    const QByteArray slot = sim::Eeprom(ProjectSlot(1), 44);
+    k740sim_set_devices(0);
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"));
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now to device?"));
+
+    window->close();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->mSave->isEnabled());
+    EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
+    k740sim_set_devices(1);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(1), 44), slot);
+
+    // The instrument save can be run again from the menu.
+    window->mSaveProjectToDevice->trigger();
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TransferWindowTest, ASaveToTheInstrumentLeavesTheFileBehind) {
+    OpenFromDevice(1);
+    const QString file = TempPath(QStringLiteral("site.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    RenameOnPage(QStringLiteral("Slot only"));
+
+    window->mSaveProjectToDevice->trigger();
+
+    ExpectSlotHolds(1, CurrentProject);
+    EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
+    EXPECT_TRUE(window->mSave->isEnabled());
+    EXPECT_EQ(window->ProjectFileName, file);
+    dialogs.ExpectMessage(DialogAnswer::Yes, QStringLiteral("Save now?"));
+    window->close();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(LoadProjectFile(file));
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Slot only"));
 }
