@@ -105,4 +105,26 @@ TEST_F(RecordLogReadTest, FailedExchangeThrowsAndTheConnectionReportsIt) {
     EXPECT_EQ(status.StatusText(), "Device is not responding!");
 }
 
+// A chunk's reply that comes after the read gave up on it is not taken for
+// a chunk of the next read, on this connection or the next.
+TEST_F(RecordLogReadTest, ReadAfterALateReplyGetsTheLogItself) {
+    const int32_t length = Read();
+    ASSERT_GT(length, 52 * 5);
+    const std::vector<uint8_t> log(buffer.begin(), buffer.begin() + length);
+    for (const bool reconnect : {true, false}) {
+        for (const uint32_t late : {1u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "chunk " << late << ", reconnect " << reconnect);
+            k740sim_set_late_reply(late, 600);
+            EXPECT_EQ(ErrorOf([&] { Read(); }), "Device not reply");
+            if (reconnect) {
+                device.Close(0);
+                ASSERT_TRUE(device.Open(0));
+            }
+            std::fill(buffer.begin(), buffer.end(), uint8_t(0x1F));
+            EXPECT_EQ(Read(), length);
+            EXPECT_TRUE(std::equal(log.begin(), log.end(), buffer.begin()));
+        }
+    }
+}
+
 } // namespace

@@ -842,6 +842,183 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
     }
 }
 
+// One reply of the instrument comes 600 ms late, after the program stopped
+// waiting for it. The command that waited fails or goes on without it, and
+// no later request ever takes that reply for its own: the lists show the
+// instrument's names, an open takes the slot's own bytes, and a save writes
+// exactly its project into its slot and nothing anywhere else.
+TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
+    struct Case {
+        const char* what;
+        Operation op;
+        uint32_t lateRequest;
+        bool firstFails;    // the command that met the late reply fails
+        bool listShown;     // ...after showing its list
+        bool incompleteBox; // ...having begun to write a listed slot
+        bool askOnRetry;    // the header that did arrive makes the retry ask
+    };
+    // Requests: open = firmware 1, block 2-3, headers 4-6, branches of
+    // slot 1 7-11. Save into slot 1 = block 1-2, slot header 3, branches
+    // 4-8, header 9, block 10-11. Save as into the new slot 3 = block 1-2,
+    // headers 3-5, branches 6-10, header 11, block 12-13.
+    const Case cases[] = {
+        {"open, the firmware read", Operation::Open, 1, false, true, false, false},
+        {"open, the block", Operation::Open, 2, true, false, false, false},
+        {"open, a slot's header", Operation::Open, 5, true, false, false, false},
+        {"open, the branches", Operation::Open, 8, true, true, false, false},
+        {"save, the block", Operation::Save, 2, true, false, false, false},
+        {"save, the slot's header", Operation::Save, 3, true, false, false, false},
+        {"save, the header write", Operation::Save, 9, true, false, true, true},
+        {"save as, the block", Operation::SaveAs, 1, true, false, false, false},
+        {"save as, a slot's header", Operation::SaveAs, 4, true, false, false, false},
+        {"save as, the header write", Operation::SaveAs, 11, true, true, false, false},
+    };
+    const QStringList names = {QStringLiteral("1: Kotelna Č.2"),
+                               QStringLiteral("2: Obytný dům Jih"),
+                               QStringLiteral("3: Základní škola A")};
+    const ProjectImage edited = sim::MakeProject(QStringLiteral("Edited"), 3, 0x44);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        OpenFromDevice(c.op == Operation::Open ? 0 : 1);
+        if (c.op != Operation::Open) {
+            std::memcpy(&CurrentProject, &edited, sizeof edited);
+            window->IsModified = true;
+            window->UpdateCaptionAndActions();
+        }
+        k740sim_reset();
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+
+        // The user's side of one run of the command: the list checked and
+        // answered, and the box of a slot left part-written.
+        const auto expectDialogs = [&](bool list, bool incomplete) {
+            if (list && c.op == Operation::Open)
+                dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [names](QDialog& d) {
+                    EXPECT_EQ(Items(OpenDialog(d).ProjectListView), names);
+                    ClickItem(OpenDialog(d).ProjectListView, 1);
+                    OpenDialog(d).diaOk->click();
+                });
+            else if (list)
+                dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [names](QDialog& d) {
+                    EXPECT_EQ(Items(WriteDialog(d).ProjectListView), names);
+                    WriteDialog(d).editProjectName->setText(QStringLiteral("Edited"));
+                    WriteDialog(d).buttonOk->click();
+                });
+            if (incomplete)
+                dialogs.ExpectMessage(DialogAnswer::Ok, SlotIncompleteText(1),
+                                      QStringLiteral("Save project to device"));
+        };
+        const auto run = [&] {
+            switch (c.op) {
+            case Operation::Open:
+                window->actReadProject->trigger();
+                break;
+            case Operation::Save:
+                window->actSaveProjectK740->trigger();
+                break;
+            case Operation::SaveAs:
+                window->actSaveAsProjectK740->trigger();
+                break;
+            }
+            EXPECT_EQ(dialogs.Pending(), 0);
+            ExpectClosedOnce();
+        };
+
+        k740sim_set_late_reply(c.lateRequest, 600);
+        expectDialogs(c.listShown || !c.firstFails, c.incompleteBox);
+        run();
+        if (c.firstFails) {
+            EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
+            // The user tries again.
+            expectDialogs(c.op != Operation::Save, false);
+            if (c.askOnRetry)
+                dialogs.ExpectMessage(DialogAnswer::Yes,
+                                      SlotHoldsOtherText(1, QStringLiteral("Edited")),
+                                      QStringLiteral("Save project to device"));
+            run();
+        }
+
+        const QString done = c.op == Operation::Open
+                                 ? QStringLiteral("The project was successfully read")
+                                 : QStringLiteral("The project was successfully written");
+        EXPECT_EQ(window->StatusText(), done);
+        EXPECT_EQ(window->LastFirmware, 17);
+        const int slot = c.op == Operation::SaveAs ? 3 : 1;
+        EXPECT_EQ(window->DeviceSlot, slot);
+        ExpectSlotHolds(slot, CurrentProject);
+        if (c.op == Operation::Open) {
+            EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+            continue;
+        }
+        EXPECT_EQ(sim::Bytes(CurrentProject.branches, 3 * 78), sim::Bytes(edited.branches, 3 * 78));
+        EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Edited"));
+        // The block and every other slot are as they were, but for the slot
+        // now current and, after a save as, the one more project.
+        ConfigBlockLayout block;
+        std::memcpy(&block, eeprom.constData() + 0x100, sizeof block);
+        block.currentSlot = static_cast<uint16_t>(slot);
+        if (c.op == Operation::SaveAs)
+            block.projectCount = 4;
+        EXPECT_EQ(sim::Eeprom(0x100, 100), sim::Bytes(&block, 100));
+        for (int other = 0; other < MaxProjects; ++other) {
+            if (other != slot) {
+                EXPECT_EQ(sim::Eeprom(ProjectSlot(other), 44 + 60 * 78),
+                          eeprom.mid(ProjectSlot(other), 44 + 60 * 78))
+                    << "slot " << other;
+            }
+        }
+    }
+}
+
+// "Synchronization of valves" meets one reply 600 ms late: that run fails,
+// and the next one reads the instrument's own database, so the tables and
+// both files are what a clean read gives.
+TEST_F(TransferWindowTest, ALateReplyNeverShiftsTheValvesOfTheNextSynchronization) {
+    const auto fileBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto synchronize = [this] {
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("Please connect device and switch on. Press Ok."),
+                              QStringLiteral("Synchronization of valves"));
+        statusTexts.clear();
+        window->mSynchronizationofvalves->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        ExpectClosedOnce();
+    };
+    synchronize();
+    ASSERT_EQ(window->StatusText(), QStringLiteral("Done"));
+    const QByteArray manufacturers = fileBytes(ManufacturersFilePath());
+    const QByteArray valves = fileBytes(ValvesFilePath());
+    const QStringList shown = [this] {
+        QStringList names;
+        for (int i = 0; i < window->diaBranchManufacturer->count(); ++i)
+            names << window->diaBranchManufacturer->itemText(i);
+        return names;
+    }();
+    ASSERT_FALSE(manufacturers.isEmpty());
+    ASSERT_FALSE(valves.isEmpty());
+
+    // Requests: the manufacturer table 1, the names 2, then three per valve.
+    for (const uint32_t late : {1u, 2u, 3u, 20u}) {
+        SCOPED_TRACE(late);
+        k740sim_reset();
+        k740sim_set_late_reply(late, 600);
+        synchronize();
+        EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
+
+        synchronize();
+        EXPECT_EQ(window->StatusText(), QStringLiteral("Done"));
+        EXPECT_EQ(fileBytes(ManufacturersFilePath()), manufacturers);
+        EXPECT_EQ(fileBytes(ValvesFilePath()), valves);
+        QStringList names;
+        for (int i = 0; i < window->diaBranchManufacturer->count(); ++i)
+            names << window->diaBranchManufacturer->itemText(i);
+        EXPECT_EQ(names, shown);
+    }
+}
+
 // ---- test USB and closing ------------------------------------------------
 
 TEST_F(TransferWindowTest, TestUsbButton) {
