@@ -2,9 +2,16 @@
 
 #include "platform/Dialogs.h"
 
+#include <csignal>
+
 namespace platform {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // A write past the user's file-size limit (ulimit -f) would kill the
+    // program with SIGXFSZ, losing the work in it. Ignored, the write fails
+    // with EFBIG instead, and the save reports it as it reports a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -7,10 +7,15 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
 
 using platform::DialogAnswer;
 
@@ -237,4 +242,50 @@ TEST_F(ProjectFileActionsTest, NewStartsAnEmptyProjectOnTheProjectPage) {
     EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
     EXPECT_EQ(window.diaProjectName->text(), QString());
     EXPECT_EQ(TreeTexts(window), (QStringList{"Project", "Project name: "}));
+}
+
+// Under a file-size limit of 0 (ulimit -f 0) a save fails and is told as on a
+// full disk, and the program goes on. The limit and the signal a write past
+// it raises belong to the whole process, so the save runs in a process of its
+// own: this test program again, started with only the case below.
+TEST_F(ProjectFileActionsTest, UnderAFileSizeLimitASaveFailsAndTheProgramGoesOn) {
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments(
+        {QStringLiteral("--gtest_filter=ProjectFileActionsTest.SaveUnderAFileSizeLimitOfZero")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("K740_FILE_SIZE_LIMIT_CHILD"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("GTEST_OUTPUT")); // no report file to write
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST_F(ProjectFileActionsTest, SaveUnderAFileSizeLimitOfZero) {
+    if (!qEnvironmentVariableIsSet("K740_FILE_SIZE_LIMIT_CHILD"))
+        GTEST_SKIP() << "runs in the process that UnderAFileSizeLimitASaveFailsAndTheProgramGoesOn "
+                        "starts";
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    const QString folder = TempPath(QStringLiteral("limited"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/cellar.proj");
+    dialogs.ExpectSaveFile(path);
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
+    window.actSaveAs->trigger();
+    EXPECT_TRUE(dialogs.Calls().back().text.startsWith(
+        QStringLiteral("The project file could not be saved\n") + path));
+    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
