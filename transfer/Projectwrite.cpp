@@ -106,8 +106,9 @@ void TProjectWriteF::CmSelectItem() {
 }
 
 void TProjectWriteF::editProjectNameChange() {
+    // Without a chosen slot, Ok makes a new one, which needs a name.
     if (ItemIndex() < 0)
-        buttonOk->setEnabled(ProjectCount < MaxProjects);
+        buttonOk->setEnabled(ProjectCount < MaxProjects && !editProjectName->text().isEmpty());
     else
         buttonOk->setEnabled(!editProjectName->text().isEmpty());
 }

@@ -688,6 +688,35 @@ TEST_F(TransferWindowTest, SaveAsCancelledOrFullChangesNothing) {
     }
 }
 
+// Ok makes a new slot only for a name: emptied with no slot chosen, it is
+// disabled; a name typed again or a slot chosen enables it.
+TEST_F(TransferWindowTest, SaveAsOkNeedsANameOrAChosenSlot) {
+    RenameOnPage(QStringLiteral("Hala"));
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        EXPECT_TRUE(f.buttonOk->isEnabled());
+        f.editProjectName->setFocus();
+        f.editProjectName->selectAll();
+        f.editProjectName->del();
+        EXPECT_EQ(f.editProjectName->text(), QString());
+        EXPECT_FALSE(f.buttonOk->isEnabled());
+        f.editProjectName->insert(QStringLiteral("H"));
+        EXPECT_TRUE(f.buttonOk->isEnabled());
+        f.editProjectName->backspace();
+        EXPECT_FALSE(f.buttonOk->isEnabled());
+        ClickItem(f.ProjectListView, 2);
+        EXPECT_TRUE(f.buttonOk->isEnabled());
+        f.buttonCancel->click();
+    });
+
+    window->actSaveAsProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Hala"));
+}
+
 // ---- faults ------------------------------------------------------------------
 
 enum class Operation { Open, Save, SaveAs };
