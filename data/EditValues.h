@@ -12,6 +12,13 @@
 // The typed number in v's unit divided by the unit's factor, stored in
 // v.value and returned; an empty text gives NoValue. Text that is no number
 // reads as 0.
+//
+// A number that lies within the valid range as the range's limits are shown
+// in v's unit, but a hair outside it once divided by the unit's
+// single-precision factor ("20.000" bar gives 2000000.05 Pa), becomes the
+// limit itself: every limit the page's hints show, and every value typed back
+// as it is shown, is accepted. A number beyond the shown limits is left as it
+// is, and fails the range check.
 double TextToPressure(PressureValue& v, const QString& text);
 double TextToFlow(FlowValue& v, const QString& text);
 

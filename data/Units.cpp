@@ -62,9 +62,9 @@ QString FlowUnitName(const FlowValue& q) {
 
 // The special value is compared exactly; a NaN fails both bounds.
 bool PressureValid(const PressureValue& p) {
-    return p.value == NoValue || (p.value >= -200000.0 && p.value <= 2000000.0);
+    return p.value == NoValue || (p.value >= PressureMin && p.value <= PressureMax);
 }
 
 bool FlowValid(const FlowValue& q) {
-    return q.value == NoValue || (q.value >= 0.0 && q.value <= 10000000.0);
+    return q.value == NoValue || (q.value >= FlowMin && q.value <= FlowMax);
 }

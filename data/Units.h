@@ -49,7 +49,13 @@ uint8_t FlowDecimals(const FlowValue& q);
 QString PressureUnitName(const PressureValue& p);
 QString FlowUnitName(const FlowValue& q);
 
-// -200000 Pa to 2000000 Pa, or NoValue.
+// The valid ranges, both ends included.
+constexpr double PressureMin = -200000.0; // Pa
+constexpr double PressureMax = 2000000.0; // Pa
+constexpr double FlowMin = 0.0;           // l/h
+constexpr double FlowMax = 10000000.0;    // l/h
+
+// PressureMin to PressureMax, or NoValue.
 bool PressureValid(const PressureValue& p);
-// 0 l/h to 10000000 l/h, or NoValue.
+// FlowMin to FlowMax, or NoValue.
 bool FlowValid(const FlowValue& q);

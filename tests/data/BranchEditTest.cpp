@@ -3,6 +3,7 @@
 #include "data/BranchEdit.h"
 
 #include "data/DeviceText.h"
+#include "data/ParseNumber.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,6 +233,62 @@ BranchRecord StoredBranch(uint16_t valve) {
     b.initialPresetting = 2.555;
     b.finalPresetting = NoPresetting;
     return b;
+}
+
+// In every unit: a limit typed as it is shown is accepted and stored as the
+// limit; a value near a limit, typed back as it is shown, is accepted; one
+// step of the last decimal beyond a shown limit is refused.
+TEST_F(BranchEditTest, ValuesTypedAsShownAreAcceptedInEveryUnit) {
+    // The first number beyond a shown limit that the conversion tells from it:
+    // steps of the text's last decimal away from it.
+    const auto beyond = [](const QString& text, int direction) {
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
+        QString next = text;
+        for (int steps = 1; ParseNumber(next) == ParseNumber(text); ++steps)
+            next = QString::number(text.toDouble() + direction * steps * std::pow(10.0, -decimals),
+                                   'f', decimals);
+        return next;
+    };
+    const auto check = [](const BranchEntry& e, BranchRecord& b) {
+        return CheckBranch(e, b).Passed();
+    };
+    for (int unit = 0; unit <= PressureUnitCount; ++unit) {
+        DisplayPressure.unit = unit;
+        for (const double value : {PressureMin, PressureMax, -199999.0, 1999999.0}) {
+            const QString text = PressureText({value, unit});
+            SCOPED_TRACE(testing::Message()
+                         << "pressure unit " << unit << ": " << text.toStdString());
+            BranchEntry e = Valid();
+            e.initialPressure = text;
+            BranchRecord b{};
+            ASSERT_TRUE(check(e, b));
+            EXPECT_TRUE(PressureValid({b.initialPressure, unit}));
+            if (value == PressureMin || value == PressureMax) {
+                // Stored as a value that is shown as the limit.
+                EXPECT_EQ(PressureText({b.initialPressure, unit}), text);
+                e.initialPressure = beyond(text, value == PressureMin ? -1 : 1);
+                EXPECT_FALSE(check(e, b)) << e.initialPressure.toStdString();
+            }
+        }
+    }
+    for (int unit = 0; unit <= FlowUnitCount; ++unit) {
+        DisplayFlow.unit = unit;
+        for (const double value : {FlowMin, FlowMax, 9999999.0}) {
+            const QString text = FlowText({value, unit});
+            SCOPED_TRACE(testing::Message() << "flow unit " << unit << ": " << text.toStdString());
+            BranchEntry e = Valid();
+            e.requestedFlow = text;
+            BranchRecord b{};
+            ASSERT_TRUE(check(e, b));
+            EXPECT_TRUE(FlowValid({b.requestedFlow, unit}));
+            if (value == FlowMin || value == FlowMax) {
+                EXPECT_EQ(FlowText({b.requestedFlow, unit}), text);
+                e.requestedFlow = beyond(text, value == FlowMin ? -1 : 1);
+                EXPECT_FALSE(check(e, b)) << e.requestedFlow.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(BranchEditTest, FieldsLeftAsShownKeepTheirStoredValues) {

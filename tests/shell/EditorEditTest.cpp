@@ -407,6 +407,55 @@ TEST_F(EditorEditTest, HintsShowTheRangesInTheDisplayUnits) {
     EXPECT_EQ(presettingHints[0]->text(), QStringLiteral("( 1.00 to 8.00 )"));
 }
 
+// Each limit a hint shows is accepted when typed as shown, and is stored as
+// the limit itself, also in the units whose single-precision factor puts the
+// typed limit a hair outside the range.
+TEST_F(EditorEditTest, TheLimitsTheHintsShowAreAccepted) {
+    const struct {
+        int pressureUnit, flowUnit;
+        const char *pressureHint, *flowHint;
+    } cases[] = {
+        {5, 1, "( -2.000 to 20.000 )", "( 0.0 to 166.7 )"},     // bar, m3/min
+        {6, 8, "( -29.00 to 290.00 )", "( 0.0 to 2641708.0 )"}, // psi, gal/h
+        {8, 6, "( -20.40 to 204.00 )", "( 0.000 to 733.808 )"}, // mWs, gal/s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressureHint);
+        ShowValidBranch();
+        window->diaBrCancel->click();
+        SetUnits(c.pressureUnit, c.flowUnit);
+        window->ShowBranchPage(0);
+        ASSERT_EQ(window->diaBranchInitialPressureHint->text(), QLatin1String(c.pressureHint));
+        ASSERT_EQ(window->diaBranchRequestedFlowHint->text(), QLatin1String(c.flowHint));
+        // The texts between "( " and " to ", and between " to " and " )".
+        const auto limits = [](const QString& hint) {
+            return hint.mid(2, hint.size() - 4).split(QStringLiteral(" to "));
+        };
+        const QStringList pressures = limits(window->diaBranchInitialPressureHint->text());
+        const QStringList flows = limits(window->diaBranchRequestedFlowHint->text());
+        Type(window->diaBranchName, QStringLiteral("Riser"));
+        Type(window->diaBranchInitialPressure, pressures[0]);
+        Type(window->diaBranchFinalPressure, pressures[1]);
+        Type(window->diaBranchRequestedFlow, flows[1]);
+        Type(window->diaBranchInitialFlow, flows[0]);
+        Type(window->diaBranchFinalFlow, flows[1]);
+        Type(window->diaBranchInitialPresetting, QStringLiteral("3"));
+        ExpectAccepted();
+        // Stored within the range, and shown again as the hints show them.
+        const BranchRecord& b = CurrentProject.branches[0];
+        EXPECT_GE(double{b.initialPressure}, PressureMin);
+        EXPECT_LE(double{b.finalPressure}, PressureMax);
+        EXPECT_LE(double{b.requestedFlow}, FlowMax);
+        EXPECT_GE(double{b.initialFlow}, FlowMin);
+        EXPECT_EQ(window->diaBranchInitialPressure->text(), pressures[0]);
+        EXPECT_EQ(window->diaBranchFinalPressure->text(), pressures[1]);
+        EXPECT_EQ(window->diaBranchRequestedFlow->text(), flows[1]);
+        EXPECT_EQ(window->diaBranchInitialFlow->text(), flows[0]);
+        window->IsModified = false;
+        std::memset(CurrentProject.header.lastChange, 0, 16);
+    }
+}
+
 TEST_F(EditorEditTest, AMissingPresettingMaximumBecomesOneHundredInMemoryOnly) {
     ASSERT_EQ(float{Valves[DemoValve::Kombi].presettingMax}, 0.0f);
     PutBranch(0, QStringLiteral("Kombi"), DemoValve::Kombi);
