@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 QString LocaleDecimalSeparator() {
@@ -135,4 +136,38 @@ bool IsNumber(const QString& text, double& result) {
 double ParseNumber(const QString& text) {
     double value = 0.0;
     return IsNumber(text, value) ? value : 0.0;
+}
+
+bool IsFileNumber(const QString& text, double& result) {
+    if (IsNumber(text, result))
+        return true;
+    QStringView body = QStringView(text).trimmed();
+    bool negative = false;
+    if (!body.isEmpty() && (body.front() == QLatin1Char('+') || body.front() == QLatin1Char('-'))) {
+        negative = body.front() == QLatin1Char('-');
+        body = body.sliced(1);
+    }
+    const double sign = negative ? -1.0 : 1.0;
+    if (body.compare(u"nan", Qt::CaseInsensitive) == 0) {
+        result = std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+        return true;
+    }
+    if (body.compare(u"inf", Qt::CaseInsensitive) == 0) {
+        result = sign * std::numeric_limits<double>::infinity();
+        return true;
+    }
+    // A number of the forms IsNumber reads that it refused: one beyond single
+    // precision.
+    NumberText number;
+    if (!ScanNumber(text, u".", true, number) || number.zero)
+        return false;
+    const std::string& plain = number.scientific;
+    double wide = 0.0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), wide);
+    if (error == std::errc::result_out_of_range)
+        wide = number.leading > 0 ? sign * std::numeric_limits<double>::infinity() : sign * 0.0;
+    else if (error != std::errc())
+        return false;
+    result = wide;
+    return true;
 }

@@ -50,3 +50,11 @@ double ParseNumber(const QString& text);
 // Whether `text` converts in one of ParseNumber's three attempts; the number
 // goes to `value`.
 bool IsNumber(const QString& text, double& value);
+
+// A number of one of the program's files: what IsNumber reads, and the forms
+// in which the files' writer puts a value that is no number of single
+// precision, so that a value the instrument held as invalid stays invalid
+// through a file: "nan" and "inf" (any case, with an optional sign and
+// blanks), and a number beyond single precision, which keeps its double value
+// (an infinity beyond double precision). False for any other text.
+bool IsFileNumber(const QString& text, double& value);

@@ -1,14 +1,18 @@
 #include "data/ProjectFile.h"
 
 #include "data/DeviceText.h"
+#include "data/ParseNumber.h"
 #include "data/ProjectImage.h"
 #include "data/ValueText.h"
 #include "data/Xml.h"
+#include "lang/Lang.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -71,8 +75,13 @@ template <typename T> void StoreAt(BranchRecord& branch, std::size_t offset, T n
     std::memcpy(reinterpret_cast<uint8_t*>(&branch) + offset, &number, sizeof number);
 }
 
+// A number element that holds no number; what the reader throws, like the
+// ConversionError of a whole-number element.
+struct NotANumber {};
+
 // Offers the piece read last to the fields of a branch; the fields may come
-// in any order.
+// in any order. Throws ConversionError or NotANumber for a number element
+// that holds none.
 void ReadBranchField(BranchRecord& branch) {
     QString text;
     if (XmlLoad.GetString(NameTag, text)) {
@@ -86,9 +95,11 @@ void ReadBranchField(BranchRecord& branch) {
             return;
         }
     }
-    double number = 0.0;
     for (const NumberField& field : DoubleFields) {
-        if (XmlLoad.GetDouble(field.tag, number)) {
+        if (XmlLoad.tag == field.tag) {
+            double number = 0.0;
+            if (!IsFileNumber(XmlLoad.value, number))
+                throw NotANumber{};
             StoreAt(branch, field.offset, number);
             return;
         }
@@ -113,6 +124,18 @@ struct CloseReader {
     ~CloseReader() { XmlLoad.Close(); }
 };
 
+// The most of a bad number that a message quotes.
+constexpr qsizetype QuotedNumberLength = 40;
+
+// "The field <name> does not hold ...: '<text>'", the text cut to
+// QuotedNumberLength characters.
+QString BadNumberText(const QString& sourceText, const QString& field, const QString& value) {
+    QString quoted = value;
+    if (quoted.size() > QuotedNumberLength)
+        quoted = platform::ShownText(quoted, QuotedNumberLength) + QStringLiteral("...");
+    return TranslateFormat(sourceText, field) + QStringLiteral(": '") + quoted + u'\'';
+}
+
 } // namespace
 
 bool SaveProjectFile(const QString& fileName) {
@@ -135,42 +158,75 @@ bool SaveProjectFile(const QString& fileName) {
     return XmlSave.Close();
 }
 
-bool LoadProjectFile(const QString& fileName, QString* errorText) {
-    if (errorText)
-        errorText->clear();
+bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
+    ProjectFileRead ignored;
+    ProjectFileRead& result = read ? *read : ignored;
+    result = {};
     if (!XmlLoad.Open(fileName))
         return false;
     CloseReader closer;
     if (!XmlLoad.CheckHeader())
         return false;
 
-    // The read fills a copy of the project, which takes its place only once
-    // the whole file has been read: a failed read leaves the project as it
-    // was, and fields the file does not hold keep what the project held.
+    // The read fills a fresh project, which takes the place of the project
+    // only once the whole file has been read: a refused file leaves the
+    // project as it was. It starts as New makes a project; the bytes no file
+    // holds keep what the project held.
     ProjectImage scratch = CurrentProject;
+    std::memset(scratch.header.name, 0, DeviceTextLength);
+    std::memset(scratch.header.lastChange, 0, DeviceTextLength);
+    scratch.header.branchCount = 0;
     int begun = 0;
+    // The names of the elements open at each depth, for telling where a file
+    // that ends early was cut.
+    std::vector<QString> open;
+    int depth = 0;
+    bool ended = false;
     try {
-        while (XmlLoad.ReadElement() != 0) {
+        for (;;) {
+            const int previous = depth;
+            depth = XmlLoad.ReadElement();
+            if (depth == 0) {
+                // The closing line of the root, or the end of the file.
+                ended = XmlLoad.tag.startsWith(QLatin1Char('/'));
+                break;
+            }
+            if (depth > previous)
+                open.push_back(XmlLoad.tag);
+            else if (depth < previous && !open.empty())
+                open.pop_back();
             if (XmlLoad.tag.isEmpty()) // indentation and line ends
                 continue;
-            if (XmlLoad.depth == 1) {
+            if (depth == 1) {
                 ReadHeaderField(scratch.header);
-            } else if (XmlLoad.depth == 3) {
+            } else if (depth == 3) {
                 if (XmlLoad.tag == BranchTag) {
                     // A branch beyond the 60th is skipped with its fields.
-                    if (begun <= MaxBranches)
-                        ++begun;
+                    if (begun < MaxBranches)
+                        InitBranch(scratch.branches[begun]);
+                    ++begun;
                 } else if (begun >= 1 && begun <= MaxBranches) {
                     ReadBranchField(scratch.branches[begun - 1]);
                 }
             }
         }
-    } catch (const ConversionError& error) {
-        if (errorText)
-            *errorText = error.Text();
+    } catch (const ConversionError&) {
+        result.error = BadNumberText(QStringLiteral("The field %s does not hold a whole number"),
+                                     XmlLoad.tag, XmlLoad.value);
+        return false;
+    } catch (const NotANumber&) {
+        result.error = BadNumberText(QStringLiteral("The field %s does not hold a number"),
+                                     XmlLoad.tag, XmlLoad.value);
+        return false;
+    }
+    if (!ended) {
+        result.error =
+            TranslateFormat(QStringLiteral("The file ends before the end of the element %s"),
+                            open.empty() ? ProjectTag.toString() : open.back());
         return false;
     }
 
+    result.branchesLeftOut = begun > MaxBranches;
     scratch.header.branchCount = static_cast<int16_t>(std::min(begun, MaxBranches));
     CurrentProject = scratch;
     return true;

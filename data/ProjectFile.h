@@ -10,18 +10,35 @@
 // failed, and then an earlier file of that name is left as it was.
 bool SaveProjectFile(const QString& fileName);
 
-// Reads `fileName` into CurrentProject. The file is read into a copy of the
-// project first, which replaces CurrentProject only when the whole read
-// succeeds, so on false CurrentProject is unchanged. False when the file
-// cannot be opened, when its first line lacks "xml", and when a whole-number
-// field is not a whole number; in that last case `errorText`, when given, is
-// set to "'<text>' is not a valid integer value" (it is left empty in the
-// other two).
+// What reading a project file found besides the project.
+struct ProjectFileRead {
+    // Why the file was refused, for the user: translated, naming the element
+    // at fault. Empty when the file was read, and when it could not be opened
+    // or its first line lacks "xml".
+    QString error;
+    // The file holds more than MaxBranches branches; only the first
+    // MaxBranches were read.
+    bool branchesLeftOut = false;
+};
+
+// Reads `fileName` into a fresh project that replaces CurrentProject only when
+// the whole file has been read, so on false CurrentProject is unchanged.
 //
-// Fields missing from the file keep what CurrentProject held, and so do the
-// bytes the file does not hold. At most 60 branches are read; the branch
+// The fresh project is what New makes: empty name and last-change texts, and
+// each branch of the file an empty branch (InitBranch) before the file's
+// fields fill it, so a field the file lacks takes a new project's default.
+// The bytes no file holds (the header's and branches' unused bytes, the
+// checksum of a branch without one, the slots past the branches) keep what
+// CurrentProject held. At most MaxBranches branches are read; the branch
 // count becomes the number read.
-bool LoadProjectFile(const QString& fileName, QString* errorText = nullptr);
+//
+// False when the file cannot be opened, when its first line lacks "xml",
+// when it ends before its root element does (a file cut short), when a
+// whole-number element holds no whole number, and when a number element holds
+// no number (IsFileNumber: the "nan" and "inf" the writer puts for values
+// that are no finite number stay as they were). `read`, when given, says why
+// and whether branches were left out.
+bool LoadProjectFile(const QString& fileName, ProjectFileRead* read = nullptr);
 
 // Empties the project header: branch count 0 and empty name and last-change
 // texts (only their first bytes are cleared). The branch slots keep their

@@ -3,7 +3,10 @@
 ProjectImage CurrentProject{};
 
 void InitBranch(int i) {
-    BranchRecord& branch = CurrentProject.branches[i];
+    InitBranch(CurrentProject.branches[i]);
+}
+
+void InitBranch(BranchRecord& branch) {
     branch.name[0] = 0;
     branch.valveIndex = 0;
     branch.requestedFlow = NoValue;

@@ -74,3 +74,5 @@ extern ProjectImage CurrentProject;
 // reads as empty but keeps its bytes after the first; bytes 16-17 and the
 // checksum are left alone.
 void InitBranch(int i);
+// The same for a branch record of another image.
+void InitBranch(BranchRecord& branch);

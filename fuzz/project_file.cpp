@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ProjectImage before = CurrentProject;
     const QString input = fuzz::WriteScratchFile(QStringLiteral("input.proj"), data, size);
 
-    QString error;
-    if (!LoadProjectFile(input, &error)) {
+    if (!LoadProjectFile(input)) {
         fuzz::Check(std::memcmp(&before, &CurrentProject, sizeof before) == 0,
                     "a failed load changed the project");
         return 0;
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const QString second = fuzz::ScratchFolder() + QStringLiteral("second.proj");
     fuzz::Check(SaveProjectFile(first), "saving the loaded project");
     std::memset(&CurrentProject, 0, sizeof CurrentProject);
-    fuzz::Check(LoadProjectFile(first, &error), "loading the saved project");
+    fuzz::Check(LoadProjectFile(first), "loading the saved project");
     fuzz::Check(SaveProjectFile(second), "saving the project again");
     fuzz::Check(fuzz::ReadFileBytes(first) == fuzz::ReadFileBytes(second),
                 "save, load, save gave other bytes");

@@ -52,15 +52,23 @@ void TMainF::actOpenPrjFileExecute() {
     // The project is read into a copy first: on a failure the project, its
     // name and its flags stay as they were, so that a later Save cannot write
     // a project that was not fully read over the file.
-    QString errorText;
-    if (!LoadProjectFile(fileName, &errorText)) {
+    ProjectFileRead read;
+    if (!LoadProjectFile(fileName, &read)) {
         ShowFileError(this, QStringLiteral("The project file could not be read"), fileName,
-                      errorText);
+                      read.error);
         return;
     }
     ProjectFileName = fileName;
     ShowOpenedProject(false);
     SetStatus(Translate(QStringLiteral("Project opened")));
+    if (read.branchesLeftOut) {
+        platform::CurrentDialogs().MessageBox(
+            this, TranslateCStr(QStringLiteral("Branches")),
+            TranslateCStr(QStringLiteral(
+                "The file holds more than 60 branches. Only the first 60 were opened.")) +
+                QLatin1Char('\n') + fileName,
+            platform::MessageButtons::Ok);
+    }
 }
 
 void TMainF::ShowOpenedProject(bool fromDevice) {

@@ -3,6 +3,7 @@
 #include "data/ProjectFile.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ValueText.h"
 #include "platform/Paths.h"
 #include "tests/data/DataFixture.h"
 #include "tests/support/TestSupport.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -148,10 +151,15 @@ TEST_F(ProjectFileTest, BranchCountIsTheNumberOfBranchesRead) {
                                             five + "\t</Branches>\n")));
     EXPECT_EQ(Copy(CurrentProject.header.branchCount), 3);
 
+    ProjectFileRead read;
+    ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branches>\n" + five + "\t</Branches>\n"), &read));
+    EXPECT_FALSE(read.branchesLeftOut);
+
     QString many;
     for (int i = 0; i < 65; ++i)
         many += BranchLines(QStringLiteral("B%1").arg(i), 100.0 + i);
-    ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branches>\n" + many + "\t</Branches>\n")));
+    ASSERT_TRUE(LoadProjectFile(ProjectWith("\t<Branches>\n" + many + "\t</Branches>\n"), &read));
+    EXPECT_TRUE(read.branchesLeftOut);
     EXPECT_EQ(Copy(CurrentProject.header.branchCount), 60);
     EXPECT_EQ(Name(CurrentProject.branches[59].name), QStringLiteral("B59"));
     EXPECT_EQ(Copy(CurrentProject.branches[59].finalFlow), 159.0);
@@ -159,9 +167,10 @@ TEST_F(ProjectFileTest, BranchCountIsTheNumberOfBranchesRead) {
     EXPECT_NE(Name(CurrentProject.branches[60].name), QStringLiteral("B60"));
 }
 
-TEST_F(ProjectFileTest, FieldsMissingFromTheFileKeepTheirValues) {
+TEST_F(ProjectFileTest, FieldsMissingFromTheFileTakeANewProjectsDefaults) {
     FillSmallProject();
     SetName(CurrentProject.header.name, QStringLiteral("Before"));
+    const ProjectImage before = CurrentProject;
     const QString path = ProjectWith(
         "\t<name>lower case</name>\n"
         "\t<Branches>\n"
@@ -172,19 +181,110 @@ TEST_F(ProjectFileTest, FieldsMissingFromTheFileKeepTheirValues) {
         "\t\t\t<Name>Twenty characters!!!</Name>\n"
         "\t\t\t<Valve_Index>3</Valve_Index>\n"
         "\t\t</Branch>\n"
+        "\t\t<Branch>\n\t\t</Branch>\n"
         "\t</Branches>\n");
     ASSERT_TRUE(LoadProjectFile(path));
 
-    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("Before"));
-    EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("5.3.2024 14:07"));
-    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 1);
+    // Not the earlier project's name and date: the file has none.
+    EXPECT_EQ(Name(CurrentProject.header.name), QString());
+    EXPECT_EQ(Name(CurrentProject.header.lastChange), QString());
+    EXPECT_EQ(Copy(CurrentProject.header.branchCount), 2);
     const BranchRecord& b = CurrentProject.branches[0];
     EXPECT_EQ(Name(b.name), QStringLiteral("Twenty character"));
     EXPECT_EQ(Copy(b.valveIndex), 3);
     EXPECT_EQ(Copy(b.valveChecksum), 9);
     EXPECT_EQ(Copy(b.finalPressure), -1.5);
-    EXPECT_EQ(Copy(b.finalFlow), 1200.0); // not in the file
-    EXPECT_EQ(Copy(b.requestedFlow), 1234.5678);
+    for (const double value :
+         {Copy(b.finalFlow), Copy(b.requestedFlow), Copy(b.initialFlow), Copy(b.initialPressure)})
+        EXPECT_EQ(value, NoValue);
+    EXPECT_EQ(Copy(b.initialPresetting), NoPresetting);
+    EXPECT_EQ(Copy(b.finalPresetting), NoPresetting);
+    // An empty branch of the file is an empty branch, whatever its slot held.
+    const BranchRecord& empty = CurrentProject.branches[1];
+    EXPECT_EQ(Name(empty.name), QString());
+    EXPECT_EQ(Copy(empty.valveIndex), 0);
+    EXPECT_EQ(Copy(empty.finalPressure), NoValue);
+    EXPECT_EQ(Copy(empty.finalPresetting), NoPresetting);
+    // The bytes no file holds keep what the project held.
+    EXPECT_EQ(Copy(empty.valveChecksum), Copy(before.branches[1].valveChecksum));
+}
+
+// A file that ends before its root element does, or whose number element
+// holds no number, is refused with the element's name, and the project stays
+// as it was.
+TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithTheElementsName) {
+    const QString branchStart = QStringLiteral("\t<Branches>\n\t\t<Branch>\n");
+    const QString branchEnd = QStringLiteral("\t\t</Branch>\n\t</Branches>\n</Project>\n");
+    const QString field = QStringLiteral("\t\t\t<%1>%2</%1>\n");
+    const struct {
+        QString content; // after the declaration line
+        QString error;
+    } cases[] = {
+        // No project name, cut after the first branch's name.
+        {"<Project>\n" + branchStart + "\t\t\t<Name>Riser 1</Name>\n",
+         "The file ends before the end of the element Branch"},
+        {"<Project>\n\t<Name>Hall</Name>\n\t<Branches>\n",
+         "The file ends before the end of the element Branches"},
+        {"<Project>\n\t<Name>Ha", "The file ends before the end of the element Project"},
+        {QString(), "The file ends before the end of the element Project"},
+        {"<Project>\n" + branchStart + field.arg("Request_Flow", "abc") + branchEnd,
+         "The field Request_Flow does not hold a number: 'abc'"},
+        {"<Project>\n" + branchStart + field.arg("Final_Pressure", QString()) + branchEnd,
+         "The field Final_Pressure does not hold a number: ''"},
+        {"<Project>\n" + branchStart + field.arg("Initial_Presetting", "1.234,5") + branchEnd,
+         "The field Initial_Presetting does not hold a number: '1.234,5'"},
+        {"<Project>\n" + branchStart + field.arg("Valve_Index", "12a") + branchEnd,
+         "The field Valve_Index does not hold a whole number: '12a'"},
+        {"<Project>\n" + branchStart + field.arg("Initial_Flow", QString(60, u'9') + "x") +
+             branchEnd,
+         "The field Initial_Flow does not hold a number: '" + QString(40, u'9') + "...'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        FillSmallProject();
+        const QByteArray before = ImageBytes();
+        const QString path = WriteUtf16(QStringLiteral("damaged.proj"), Declaration + c.content);
+        ProjectFileRead read;
+        read.branchesLeftOut = true;
+        EXPECT_FALSE(LoadProjectFile(path, &read));
+        EXPECT_EQ(read.error.toStdString(), c.error.toStdString());
+        EXPECT_FALSE(read.branchesLeftOut);
+        EXPECT_EQ(ImageBytes(), before);
+    }
+    // The shared reader was closed: the next read works.
+    EXPECT_TRUE(
+        LoadProjectFile(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj"))));
+}
+
+// Values no range accepts, such as the NaN of an erased instrument slot, are
+// written so that they read back as they were, and stay invalid.
+TEST_F(ProjectFileTest, InvalidValuesStayInvalidThroughTheFile) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {nan, -nan, inf, -inf, 1e300, -3.5e38, 4e38, 12000000.0};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        FillSmallProject();
+        CurrentProject.branches[0].initialPressure = value;
+        CurrentProject.branches[0].requestedFlow = value;
+        CurrentProject.branches[0].finalPresetting = value;
+        const QString path = Path(QStringLiteral("invalid.proj"));
+        ASSERT_TRUE(SaveProjectFile(path));
+        FillSmallProject();
+        ASSERT_TRUE(LoadProjectFile(path));
+        const BranchRecord& b = CurrentProject.branches[0];
+        for (const double read :
+             {Copy(b.initialPressure), Copy(b.requestedFlow), Copy(b.finalPresetting)}) {
+            if (std::isnan(value)) {
+                EXPECT_TRUE(std::isnan(read));
+                EXPECT_EQ(std::signbit(read), std::signbit(value));
+            } else {
+                EXPECT_EQ(read, value);
+            }
+        }
+        EXPECT_EQ(PressureText({b.initialPressure, 5}), QStringLiteral("-----"));
+        EXPECT_EQ(FlowText({b.requestedFlow, 5}), QStringLiteral("-----"));
+    }
 }
 
 TEST_F(ProjectFileTest, NamesAreConvertedByTheGroupAtEachMoment) {
@@ -199,9 +299,10 @@ TEST_F(ProjectFileTest, NamesAreConvertedByTheGroupAtEachMoment) {
 TEST_F(ProjectFileTest, UnreadableFileLeavesTheProjectUnchanged) {
     FillSmallProject();
     const QByteArray before = ImageBytes();
-    QString error = QStringLiteral("stale");
-    EXPECT_FALSE(LoadProjectFile(Path(QStringLiteral("missing.proj")), &error));
-    EXPECT_TRUE(error.isEmpty());
+    ProjectFileRead read;
+    read.error = QStringLiteral("stale");
+    EXPECT_FALSE(LoadProjectFile(Path(QStringLiteral("missing.proj")), &read));
+    EXPECT_TRUE(read.error.isEmpty());
     EXPECT_FALSE(LoadProjectFile(
         WriteUtf16(QStringLiteral("notxml.proj"), "<?XML?>\n<Project>\n\t<Name>X</Name>\n")));
     EXPECT_EQ(ImageBytes(), before);
@@ -229,9 +330,10 @@ TEST_F(ProjectFileTest, NonWholeNumberFailsCleanlyAndLeavesTheProjectUnchanged) 
             inner += "\t\t\t" + field;
         inner += "\t\t</Branch>\n\t</Branches>\n";
         const QString path = ProjectWith(inner);
-        QString error;
-        EXPECT_FALSE(LoadProjectFile(path, &error));
-        EXPECT_EQ(error, QStringLiteral("'%1' is not a valid integer value").arg(c.text));
+        ProjectFileRead read;
+        EXPECT_FALSE(LoadProjectFile(path, &read));
+        EXPECT_EQ(read.error, QStringLiteral("The field %1 does not hold a whole number: '%2'")
+                                  .arg(QString::fromLatin1(c.field), QString::fromLatin1(c.text)));
         EXPECT_EQ(ImageBytes(), before);
     }
     // The shared reader was closed: the next read works.

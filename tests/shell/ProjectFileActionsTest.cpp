@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <cmath>
+#include <limits>
+
 #include <sys/resource.h>
 
 using platform::DialogAnswer;
@@ -177,16 +180,32 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
         out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
     const QString missing = TempPath(QStringLiteral("missing.proj"));
+    // No project name, and cut after the first branch's name.
+    const QString cut = TempPath(QStringLiteral("cut.proj"));
+    {
+        const QString text = QStringLiteral(
+            "\uFEFF<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n"
+            "<Project>\n\t<Branches>\n\t\t<Branch>\n\t\t\t<Name>Riser 1</Name>\n");
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
 
-    for (const QString& path : {notXml, badNumber, missing}) {
+    for (const QString& path : {notXml, badNumber, missing, cut}) {
         dialogs.ExpectOpenFile(path);
         dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
         window.actOpenPrjFile->trigger();
         const QString text = dialogs.Calls().back().text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("The project file could not be read\n") + path))
             << text.toStdString();
-        if (path == badNumber) { // with the reader's own text
-            EXPECT_TRUE(text.endsWith(QStringLiteral("'two' is not a valid integer value")))
+        if (path == badNumber) { // with the element's name
+            EXPECT_TRUE(text.endsWith(
+                QStringLiteral("\nThe field Branch_Count does not hold a whole number: 'two'")))
+                << text.toStdString();
+        }
+        if (path == cut) {
+            EXPECT_TRUE(text.endsWith(
+                QStringLiteral("\nThe file ends before the end of the element Branch")))
                 << text.toStdString();
         }
         EXPECT_EQ(window.ProjectFileName, good);
@@ -196,6 +215,86 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
         EXPECT_TRUE(window.HasFileName);
         EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
     }
+}
+
+TEST_F(ProjectFileActionsTest, AFileOfMoreThanSixtyBranchesOpensTheFirstSixtyAndSaysSo) {
+    TMainF& window = StartIdle();
+    const ProjectImage previous = CurrentProject;
+    for (const int branches : {60, 65}) {
+        SCOPED_TRACE(branches);
+        CurrentProject = previous;
+        ToDeviceText(QStringLiteral("Tower"), CurrentProject.header.name, 16);
+        for (int i = 0; i < MaxBranches; ++i) {
+            InitBranch(i);
+            ToDeviceText(QStringLiteral("B%1").arg(i), CurrentProject.branches[i].name, 16);
+        }
+        CurrentProject.header.branchCount = MaxBranches;
+        const QString path = TempPath(QStringLiteral("tower%1.proj").arg(branches));
+        ASSERT_TRUE(SaveProjectFile(path));
+        if (branches > MaxBranches) { // the file's last branch, written again
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QString text = QString::fromUtf16(
+                reinterpret_cast<const char16_t*>(file.readAll().constData() + 2),
+                (file.size() - 2) / 2);
+            const qsizetype last = text.lastIndexOf(QStringLiteral("\t\t<Branch>"));
+            const QString branch =
+                text.mid(last, text.indexOf(QStringLiteral("\t</Branches>")) - last);
+            text.insert(text.indexOf(QStringLiteral("\t</Branches>")),
+                        branch.repeated(branches - MaxBranches));
+            file.resize(2);
+            file.seek(2);
+            file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        }
+        CurrentProject = previous;
+
+        dialogs.ExpectOpenFile(path);
+        if (branches > MaxBranches)
+            dialogs.ExpectMessage(
+                DialogAnswer::Ok,
+                QStringLiteral(
+                    "The file holds more than 60 branches. Only the first 60 were opened.\n") +
+                    path,
+                QStringLiteral("Branches"));
+        window.actOpenPrjFile->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(CurrentProject.header.branchCount, MaxBranches);
+        EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
+    }
+}
+
+// A value the project holds as invalid, shown "-----", is shown so again after
+// Save as and Open, not as 0.
+TEST_F(ProjectFileActionsTest, InvalidValuesStayInvalidThroughSaveAsAndOpen) {
+    TMainF& window = StartIdle();
+    CurrentProject.header.branchCount = 1;
+    InitBranch(0);
+    ToDeviceText(QStringLiteral("Riser"), CurrentProject.branches[0].name, 16);
+    CurrentProject.branches[0].initialPressure = std::numeric_limits<double>::quiet_NaN();
+    CurrentProject.branches[0].finalFlow = -std::numeric_limits<double>::infinity();
+    window.RebuildTree();
+    window.ShowBranchPage(0);
+    ASSERT_EQ(window.diaBranchInitialPressure->text(), QStringLiteral("-----"));
+    ASSERT_EQ(window.diaBranchFinalFlow->text(), QStringLiteral("-----"));
+    window.IsModified = true;
+    window.UpdateCaptionAndActions();
+
+    const QString path = TempPath(QStringLiteral("invalid.proj"));
+    dialogs.ExpectSaveFile(path);
+    window.mSaveAsPrj->trigger();
+    CurrentProject.branches[0].initialPressure = 100.0;
+    CurrentProject.branches[0].finalFlow = 100.0;
+    dialogs.ExpectOpenFile(path);
+    window.mOpenPrj->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+    EXPECT_TRUE(std::isnan(double{CurrentProject.branches[0].initialPressure}));
+    EXPECT_EQ(double{CurrentProject.branches[0].finalFlow},
+              -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(window.diaBranchInitialPressure->text(), QStringLiteral("-----"));
+    EXPECT_EQ(window.diaBranchFinalFlow->text(), QStringLiteral("-----"));
 }
 
 TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
