@@ -32,6 +32,8 @@ public:
 
     // What to paint on; its size and resolution are those of the printer.
     QPagedPaintDevice& Device();
+    // The printer, with the choices of its set-up.
+    const QPrinter& Printer() const { return printer; }
     // Begins the document with `painter` on Device(). False when it cannot
     // begin: the printer refuses, or the file cannot be written (its folder
     // is missing or not writable, or the file may not be written).

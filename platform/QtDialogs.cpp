@@ -98,10 +98,10 @@ QString QtDialogs::SaveFileName(QWidget* parent, FileDialogOptions& options) {
 
 bool QtDialogs::PrinterSetup(QWidget* parent, QPrinter& printer) {
     const BusyPause takesInput;
-    // The print commands print every page, so no page range is offered.
+    // Every set-up starts at all pages: a page range chosen for one print
+    // is not carried over to the next.
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

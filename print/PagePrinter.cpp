@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <exception>
 
 bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const PrintMargins& margins,
@@ -25,14 +26,28 @@ bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const Print
         const QList<PlacedLine> placed =
             PlaceMemoLines(lines, layout, metrics.printableHeight, pageCount);
 
+        // The pages to print, from 0.
+        int first = 0;
+        int last = pageCount - 1;
+        if (const auto [from, to] = device.ChosenPages(); from > 0 || to > 0) {
+            first = std::max(from, 1) - 1;
+            last = std::min(to > 0 ? to : pageCount, pageCount) - 1;
+        }
+        if (first > last)
+            return true;
+
         begun = device.BeginDocument(layout.fontSize);
         if (!begun) {
             reportFailure();
             return false;
         }
-        int page = 0;
+        int page = first;
         bool pagesTaken = true;
         for (const PlacedLine& line : placed) {
+            if (line.page < first)
+                continue;
+            if (line.page > last)
+                break;
             while (page < line.page && pagesTaken) {
                 pagesTaken = device.NewPage();
                 ++page;
@@ -43,7 +58,7 @@ bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const Print
         }
         // Pages that end the print-out without a line (page breaks at its
         // end) are printed as empty pages.
-        while (page < pageCount - 1 && pagesTaken) {
+        while (page < last && pagesTaken) {
             pagesTaken = device.NewPage();
             ++page;
         }
@@ -94,6 +109,13 @@ PrinterMetrics PrinterPageDevice::Metrics() {
     // In high-resolution mode the logical resolution is the printer's own,
     // and width and height are the printable area in device pixels.
     return {device.logicalDpiX(), device.logicalDpiY(), device.width(), device.height()};
+}
+
+QPair<int, int> PrinterPageDevice::ChosenPages() {
+    const QPrinter& printer = state->document.Printer();
+    if (printer.printRange() != QPrinter::PageRange)
+        return {0, 0};
+    return {printer.fromPage(), printer.toPage()};
 }
 
 bool PrinterPageDevice::BeginDocument(int pointSize) {

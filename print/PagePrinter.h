@@ -4,6 +4,7 @@
 // sized for 75 lines between the top and bottom margins.
 #include "print/PageLayout.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ class PageDevice {
 public:
     virtual ~PageDevice() = default;
     virtual PrinterMetrics Metrics() = 0;
+    // The pages chosen to print, from 1, first and last; 0 and 0 for all.
+    virtual QPair<int, int> ChosenPages() { return {0, 0}; }
     // Begins the document, with the font of `pointSize` points for the text.
     virtual bool BeginDocument(int pointSize) = 0;
     virtual bool NewPage() = 0;
@@ -29,11 +32,11 @@ public:
     virtual bool EndDocument(bool whole) = 0;
 };
 
-// Prints `lines` on `device`. A failure of the print system is reported once
-// through `reportFailure`; a document that was begun is ended in every case,
-// so the pages drawn before a failure still reach a printer (a file is kept
-// as it was instead), and one that was not begun is not ended. Returns true
-// when every page was printed.
+// Prints `lines` on `device`, only the pages it has chosen where it has (a
+// range that holds none of them prints nothing). A failure of the print
+// system is reported once through `reportFailure`; a document that was begun is ended in every
+// case, so the pages drawn before a failure still reach a printer (a file is kept as it was
+// instead), and one that was not begun is not ended. Returns true when every page was printed.
 bool PrintLinesOnPages(PageDevice& device, const QStringList& lines, const PrintMargins& margins,
                        const std::function<void()>& reportFailure);
 
@@ -49,6 +52,8 @@ public:
     PrinterPageDevice& operator=(const PrinterPageDevice&) = delete;
 
     PrinterMetrics Metrics() override;
+    // The page range chosen in the printer set-up.
+    QPair<int, int> ChosenPages() override;
     bool BeginDocument(int pointSize) override;
     bool NewPage() override;
     void DrawText(int x, int y, const QString& text) override;

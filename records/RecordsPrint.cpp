@@ -28,6 +28,9 @@ void ShowPrintError() {
 void PrintChart(QWidget* parent, QPrinter& printer, RecordChart& chart) {
     if (!platform::CurrentDialogs().PrinterSetup(parent, printer))
         return;
+    // The chart is one page: a page range without it prints nothing.
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 1)
+        return;
     platform::PrintDocument document(printer);
     QPainter painter;
     if (!document.Begin(painter)) {

@@ -14,9 +14,11 @@ public:
     bool refuseBegin = false;
     int refusePage = 0; // refuse the n-th new page (from 1); 0 refuses none
     bool refuseEnd = false;
+    QPair<int, int> chosen{0, 0};
     QStringList calls;
 
     PrinterMetrics Metrics() override { return metrics; }
+    QPair<int, int> ChosenPages() override { return chosen; }
     bool BeginDocument(int pointSize) override {
         calls << QStringLiteral("begin %1").arg(pointSize);
         return !refuseBegin;
@@ -103,6 +105,40 @@ TEST(PagePrinterTest, FailuresAreReportedOnceAndOnlyABegunDocumentIsEnded) {
         device.refuseEnd = true;
         EXPECT_EQ(Print(device, lines).reports, 1);
     }
+}
+
+TEST(PagePrinterTest, OnlyThePagesChosenArePrinted) {
+    const QStringList lines{"one", "\f", "", "two", "\f", "", "three"};
+    const struct {
+        QPair<int, int> chosen;
+        QStringList calls;
+    } cases[] = {
+        {{0, 0},
+         {"begin 8", "295,590 one", "page", "295,590 ", "295,665 two", "page", "295,590 ",
+          "295,665 three", "end"}},
+        {{2, 2}, {"begin 8", "295,590 ", "295,665 two", "end"}},
+        {{2, 3},
+         {"begin 8", "295,590 ", "295,665 two", "page", "295,590 ", "295,665 three", "end"}},
+        {{3, 9}, {"begin 8", "295,590 ", "295,665 three", "end"}},
+        {{1, 1}, {"begin 8", "295,590 one", "end"}},
+        // A range past the print-out holds nothing to print.
+        {{4, 5}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1-%2").arg(c.chosen.first).arg(c.chosen.second).toStdString());
+        RecordingDevice device;
+        device.chosen = c.chosen;
+        const PrintRun run = Print(device, lines);
+        EXPECT_TRUE(run.printed);
+        EXPECT_EQ(run.reports, 0);
+        EXPECT_EQ(device.calls, c.calls);
+    }
+    // An empty page chosen at the end is printed empty.
+    RecordingDevice device;
+    device.chosen = {2, 2};
+    EXPECT_TRUE(Print(device, {"one", "\f"}).printed);
+    EXPECT_EQ(device.calls, (QStringList{"begin 8", "end"}));
 }
 
 } // namespace

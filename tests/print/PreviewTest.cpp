@@ -122,26 +122,26 @@ TEST_F(PreviewTest, MemoShowsItsLinesWithTheCaretWhereAddingLeftIt) {
     TiskF->hide();
 }
 
-// The printer set-up offers no page range, and a range left in the printer
-// from elsewhere does not hold: every print command prints all its pages.
-TEST(PrinterSetupTest, OffersNoPageRange) {
+// Every printer set-up starts at all pages: a page range chosen for one
+// print is not carried over to the next.
+TEST(PrinterSetupTest, EachSetUpStartsAtAllPages) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 2);
     bool shown = false;
-    bool rangeOffered = true;
+    QAbstractPrintDialog::PrintRange range = QAbstractPrintDialog::PageRange;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         shown = true;
-        rangeOffered = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+        range = dialog->printRange();
         dialog->reject();
     });
     platform::QtDialogs dialogs;
     EXPECT_FALSE(dialogs.PrinterSetup(nullptr, printer));
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(rangeOffered);
+    EXPECT_EQ(range, QAbstractPrintDialog::AllPages);
     EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
 }
 

@@ -165,6 +165,29 @@ TEST_F(ProjectPrintCommandTest, EnterPressesTheFocusedButtonAndPrintElsewhere) {
     }
 }
 
+// A page range chosen in the printer set-up is what prints.
+TEST_F(ProjectPrintCommandTest, OnlyThePageRangeChosenPrints) {
+    TMainF& window = StartIdle();
+    FillProject(25);
+    const QString pdf = UsePdfPrinter(QStringLiteral("range.pdf"));
+    dialogs.ExpectPrinterSetup(true, [](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+    });
+    ExpectPreview(true);
+    window.mPrint->trigger();
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+    const QList<QStringList> printed = ReadPdfPages(pdf);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(Simplified(printed[0]).constFirst(), QStringLiteral("Project : Boiler room Page 2"));
+    const QStringList page = Simplified(printed[0]);
+    EXPECT_TRUE(page.contains(QStringLiteral("Branch : Branch 11")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Branch : Branch 20")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Branch : Branch 10")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Branch : Branch 21")));
+    platform::CurrentPrinter().setPrintRange(QPrinter::AllPages);
+}
+
 TEST_F(ProjectPrintCommandTest, AnEmptyProjectPrintsOnePortraitPageWhateverTheSetUpChose) {
     TMainF& window = StartIdle();
     const QString pdf = UsePdfPrinter(QStringLiteral("empty.pdf"), true);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 
@@ -93,6 +94,22 @@ TEST_F(RecordsPrintTest, AChartPrintsOnOnePageInTheOrientationChosenAsVectors) {
             EXPECT_LE(row.simplified().section(u' ', 3, 3).toInt(), 64) << row.toStdString();
         EXPECT_FALSE(ReadPdfFonts(pdf).isEmpty());
     }
+}
+
+TEST_F(RecordsPrintTest, AChartIsPrintedOnlyWhenThePageRangeHoldsIt) {
+    ShowRecord(5);
+    for (const int from : {2, 1}) {
+        SCOPED_TRACE(from);
+        const QString pdf = TempPath(QStringLiteral("chart%1.pdf").arg(from));
+        dialogs.ExpectPrinterSetup(true, [pdf, from](QPrinter& printer) {
+            SetPdfOutput(printer, pdf);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, from + 1);
+        });
+        RecordsF->diaPrintP->click();
+        EXPECT_EQ(QFile::exists(pdf), from == 1);
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(RecordsPrintTest, AChartPrintThatFailsIsReported) {
