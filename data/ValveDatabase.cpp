@@ -210,6 +210,7 @@ ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
         std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
         std::memcpy(db->valves, Valves, sizeof Valves);
         ReadFromInstrument(connected, status, *db);
+        connected.ReadEepromBlock(DeviceMemoryMap::FirmwareNumber, &result.firmware, 1);
         Manufacturers = db->manufacturers;
         std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
         std::memcpy(Valves, db->valves, sizeof Valves);
@@ -220,6 +221,7 @@ ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
     if (!result.taken) {
         result.saved = false;
         result.saveError.clear();
+        result.firmware = 0;
     }
     return result;
 }

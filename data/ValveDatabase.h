@@ -104,6 +104,9 @@ struct ValveReadResult {
     bool saved = false;
     // The system's reason when such a read could not be written to the files.
     QString saveError;
+    // The firmware number of the instrument the database was read from, read
+    // over the same connection once the database has arrived.
+    uint8_t firmware = 0;
 
     // A read counts as done once the tables hold it (a firmware check stores
     // the instrument's number then), whether or not its files were written.
@@ -111,7 +114,9 @@ struct ValveReadResult {
 };
 
 // Reads the database from the instrument over one connection, showing its
-// progress on `status`, then writes both files and calls
+// progress on `status`, and the instrument's firmware number after it (so that
+// whoever stores the number knows the database it stands for), then writes
+// both files and calls
 // `manufacturersChanged` so that the manufacturer list can be refilled.
 // Nothing is read and nothing is shown unless exactly one instrument is
 // counted. A protocol failure shows "Device is not responding!" and leaves

@@ -139,6 +139,11 @@ void TMainF::actReadValvesExecute() {
     // The tables hold the instrument's database even when its files could
     // not be written; the user learns why the copy was not kept.
     valveReadSucceeded = read.taken;
+    // The database now stands for the firmware it was read from, whoever
+    // started the read (start-up, Synchronization of valves, the firmware
+    // check): the next firmware check of that instrument reads nothing.
+    if (read.taken)
+        LastFirmware = read.firmware;
     if (read.taken && !read.saved)
         ShowBox(ValveCopyNotSavedText(read.saveError),
                 TranslateCStr(QStringLiteral("Valve database")));

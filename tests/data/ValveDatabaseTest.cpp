@@ -208,8 +208,18 @@ TEST_F(ValveDatabaseTest, ReadFillsTheTablesWritesBothFilesAndShowsEveryText) {
 
 TEST_F(ValveDatabaseTest, ReadTakesOneFrameForTheTableOneForTheNamesThreePerValve) {
     PutInInstrument(SmallDatabase());
-    ASSERT_TRUE(Read());
-    ASSERT_EQ(k740sim_request_count(), 1u + 1u + 5u * 3u);
+    const uint8_t firmware = 23;
+    k740sim_write_eeprom(DeviceMemoryMap::FirmwareNumber, &firmware, 1);
+    const ValveReadResult read = Read();
+    ASSERT_TRUE(read);
+    // The firmware number comes last, in one frame of its own.
+    EXPECT_EQ(read.firmware, 23);
+    ASSERT_EQ(k740sim_request_count(), 1u + 1u + 5u * 3u + 1u);
+    uint8_t last[64];
+    ASSERT_TRUE(k740sim_request(17, last));
+    EXPECT_EQ(last[3], CmdReadEeprom);
+    EXPECT_EQ(last[4], 1);
+    EXPECT_EQ(last[7], DeviceMemoryMap::FirmwareNumber);
     uint8_t frame[64];
     ASSERT_TRUE(k740sim_request(1, frame));
     EXPECT_EQ(frame[3], CmdReadData);
@@ -297,7 +307,7 @@ TEST_F(ValveDatabaseTest, NoManufacturersReadsOnlyTheTableAndEmptiesTheList) {
     ASSERT_TRUE(Read());
 
     EXPECT_EQ(status.texts, LeadingTexts(0));
-    EXPECT_EQ(k740sim_request_count(), 1u);
+    EXPECT_EQ(k740sim_request_count(), 1u + 1u) << "the table and the firmware number";
     EXPECT_EQ(Manufacturers.manufacturerCount, 0);
     // The files hold the old tables past the count.
     EXPECT_EQ(FileBytes(ManufacturersFilePath()), TableBytes());
@@ -327,7 +337,7 @@ TEST_F(ValveDatabaseTest, CountsPastTheTablesAreCutToTheirCapacity) {
     EXPECT_EQ(FromDeviceText(ManufacturerNames[31], 16), QStringLiteral("Maker 31"));
     EXPECT_EQ(ManufacturerNames[32][0], 0xEE) << "the 33rd slot is never read into";
     EXPECT_TRUE(SameValve(Valves[1999], last));
-    EXPECT_EQ(k740sim_request_count(), 1u + 10u + 2000u * 3u);
+    EXPECT_EQ(k740sim_request_count(), 1u + 10u + 2000u * 3u + 1u);
     EXPECT_EQ(manufacturerList.items.size(), 32);
 }
 

@@ -1,5 +1,6 @@
 // The start-up sequence on the first timer tick, and "Synchronization of
 // valves".
+#include "data/MemoryMap.h"
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
 #include "drivers/sim/k740sim.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -69,6 +71,18 @@ TEST_F(StartupTest, FirstStartReadsTheValvesFromTheOneInstrument) {
     ASSERT_EQ(window.diaBranchManufacturer->count(), 5);
     EXPECT_EQ(window.diaBranchManufacturer->itemText(0), QStringLiteral("Aquaflow"));
     EXPECT_FALSE(QFile::exists(SettingsFile()));
+
+    // The database read stands for the instrument's firmware: the first open
+    // from the instrument reads no valves again.
+    uint8_t firmware = 0;
+    k740sim_read_eeprom(DeviceMemoryMap::FirmwareNumber, &firmware, 1);
+    ASSERT_NE(firmware, 0);
+    EXPECT_EQ(window.LastFirmware, firmware);
+    statusTexts.clear();
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [](QDialog& d) { d.reject(); });
+    window.actReadProject->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(statusTexts.contains(QStringLiteral("Reading manufacturers...")));
 }
 
 TEST_F(StartupTest, NoInstrumentShowsBothBoxesAndEndsWithMinusOne) {
@@ -144,6 +158,7 @@ TEST_F(StartupTest, SynchronizationEndsWithTheFailureWhenNothingWasRead) {
                               QStringLiteral("Please connect device and switch on. Press Ok."));
         window.mSynchronizationofvalves->trigger();
         ASSERT_FALSE(statusTexts.isEmpty());
+        EXPECT_EQ(window.LastFirmware, 0) << "no number is stored for a failed read";
         EXPECT_NE(statusTexts.last(), QStringLiteral("Done"));
         EXPECT_TRUE(statusTexts.last().endsWith(QLatin1Char('!')))
             << statusTexts.last().toStdString();
@@ -153,7 +168,11 @@ TEST_F(StartupTest, SynchronizationEndsWithTheFailureWhenNothingWasRead) {
 
 TEST_F(StartupTest, SynchronizationWithTheInstrumentReadsTheValvesAgain) {
     TMainF& window = StartIdle();
+    window.LastFirmware = 17;
     QFile::remove(ValvesFilePath());
+    // Another instrument, of another firmware.
+    const uint8_t firmware = 42;
+    k740sim_write_eeprom(DeviceMemoryMap::FirmwareNumber, &firmware, 1);
     dialogs.ExpectMessage(DialogAnswer::Ok,
                           QStringLiteral("Please connect device and switch on. Press Ok."));
     window.mSynchronizationofvalves->trigger();
@@ -161,4 +180,7 @@ TEST_F(StartupTest, SynchronizationWithTheInstrumentReadsTheValvesAgain) {
     EXPECT_TRUE(statusTexts.contains(QStringLiteral("Manufacturers were read")));
     EXPECT_EQ(statusTexts.last(), QStringLiteral("Done"));
     EXPECT_TRUE(QFile::exists(ValvesFilePath()));
+    // The number read with the database is the one seen last, so that an
+    // instrument of the old firmware makes the next check read again.
+    EXPECT_EQ(window.LastFirmware, 42);
 }
