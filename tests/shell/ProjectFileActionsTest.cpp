@@ -3,6 +3,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectFile.h"
 #include "data/ProjectImage.h"
+#include "platform/SingleInstance.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 #include <sys/resource.h>
@@ -357,12 +359,61 @@ TEST_F(ProjectFileActionsTest, UnderAFileSizeLimitASaveFailsAndTheProgramGoesOn)
     environment.remove(QStringLiteral("GTEST_OUTPUT")); // no report file to write
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The signal as a shell leaves it, not as this program ignores it: an
+    // ignored signal stays ignored across exec.
+    child.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
     child.start();
     ASSERT_TRUE(child.waitForFinished(120000));
     const std::string output = child.readAll().toStdString();
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The program itself starts under a file-size limit of 0 with its messages
+// going into a file: what Qt writes before the program's window shows does
+// not end it.
+TEST_F(ProjectFileActionsTest, TheProgramStartsUnderAFileSizeLimitOfZero) {
+    WriteValveFiles();
+    // Without a runtime folder Qt warns at once, and the lock goes into the
+    // user data folder.
+    qunsetenv("XDG_RUNTIME_DIR");
+    QProcess program;
+    program.setProgram(QStringLiteral(K740_DEMO_PROGRAM));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    const QString messages = TempPath(QStringLiteral("messages.txt"));
+    program.setStandardOutputFile(messages);
+    program.setStandardErrorFile(messages);
+    program.setChildProcessModifier([] {
+        // As a shell starts it (see above).
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // Running once it holds its lock, which it takes as its main window is
+    // made.
+    platform::SingleInstanceLock probe;
+    bool locked = false;
+    for (int i = 0; i < 400 && !locked && program.state() == QProcess::Running; ++i) {
+        locked = probe.Acquire(QStringLiteral("Valdrix.0"), DataFolder()) ==
+                 platform::SingleInstanceLock::State::HeldElsewhere;
+        if (!locked) {
+            probe.Release();
+            program.waitForFinished(25);
+        }
+    }
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(program.state(), QProcess::Running)
+        << "exit status " << program.exitStatus() << ", code " << program.exitCode();
+    program.kill();
+    program.waitForFinished(10000);
 }
 
 TEST_F(ProjectFileActionsTest, SaveUnderAFileSizeLimitOfZero) {
