@@ -166,7 +166,7 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b, const BranchEn
     // of a presetting on a limit may lie a hair outside it.
     const bool hasPresetting = ValveHasPresetting();
     const double lowest = CurrentValve.presettingMin;
-    const double highest = CurrentValve.presettingMax;
+    const double highest = PresettingMaximum(CurrentValve);
     const auto outOfRange = [&](double v) { return v < lowest || v > highest; };
 
     // A presetting shown as "None" (the valve set to none, as the instrument

@@ -134,6 +134,18 @@ void ReadFromInstrument(TFix64& device, StatusSink& status, DatabaseImage& db) {
     }
 }
 
+// Empties what lies past the new counts: a database with fewer manufacturers
+// or valve types than the one before must not leave the old ones behind, or
+// a branch whose valve is gone would still be shown with its old name.
+void ClearPastCounts(DatabaseImage& db) {
+    const int count = std::min<int>(db.manufacturers.manufacturerCount, MaxManufacturers);
+    for (int m = count; m < MaxManufacturers; ++m)
+        db.manufacturers.valveCounts[m] = 0;
+    std::memset(db.names[count], 0, (ManufacturerNameSlots - count) * sizeof db.names[0]);
+    const int total = ValveTotalOf(db.manufacturers);
+    std::memset(&db.valves[total], 0, (MaxValves - total) * sizeof(ValveRecord));
+}
+
 } // namespace
 
 int ManufacturerCount() {
@@ -210,6 +222,7 @@ ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
         std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
         std::memcpy(db->valves, Valves, sizeof Valves);
         ReadFromInstrument(connected, status, *db);
+        ClearPastCounts(*db);
         connected.ReadEepromBlock(DeviceMemoryMap::FirmwareNumber, &result.firmware, 1);
         Manufacturers = db->manufacturers;
         std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
@@ -232,6 +245,10 @@ QString ValveCopyNotSavedText(const QString& reason) {
                QStringLiteral("The copy of the valve database could not be saved in the folder %s"),
                folder) +
            QStringLiteral(":\n") + reason;
+}
+
+float PresettingMaximum(const ValveRecord& valve) {
+    return valve.presettingMax == 0.0f ? 100.0f : valve.presettingMax;
 }
 
 bool ValveHasPresetting() {

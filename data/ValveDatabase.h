@@ -55,7 +55,8 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 // The tables, program-wide and zero-filled at start. Entries past the counts
-// keep what an earlier database left in them.
+// are empty after a read from the instrument; files of an earlier version may
+// still bring older entries there.
 extern ManufacturerTable Manufacturers;
 extern uint8_t ManufacturerNames[ManufacturerNameSlots][ManufacturerNameLength];
 extern ValveRecord Valves[MaxValves];
@@ -113,6 +114,9 @@ struct ValveReadResult {
     operator bool() const { return taken; }
 };
 
+// Entries past the new counts (manufacturers, their names and valve types)
+// are emptied, in the tables and in the files.
+//
 // Reads the database from the instrument over one connection, showing its
 // progress on `status`, and the instrument's firmware number after it (so that
 // whoever stores the number knows the database it stands for), then writes
@@ -130,6 +134,11 @@ ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
 // The message that the copy of the valve database could not be saved: the
 // folder of its files and `reason`.
 QString ValveCopyNotSavedText(const QString& reason);
+
+// The highest presetting of `valve`: a maximum of 0.0 means the database
+// gives none, and 100.0 stands in for it. The Branch page's hint and its
+// check both use this.
+float PresettingMaximum(const ValveRecord& valve);
 
 // Whether the current valve's kind has a presetting: kinds 0, 1, 4, 5, 6, 8,
 // 10, 11, 12, 13, 15 and 16. False for an index outside the table.

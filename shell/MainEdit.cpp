@@ -336,8 +336,7 @@ void TMainF::UpdateHints() {
     float highest = 0.0f;
     if (CurrentValveIndex >= 0 && CurrentValveIndex < MaxValves) {
         ValveRecord& valve = Valves[CurrentValveIndex];
-        if (valve.presettingMax == 0.0f)
-            valve.presettingMax = 100.0f;
+        valve.presettingMax = PresettingMaximum(valve);
         lowest = valve.presettingMin;
         highest = valve.presettingMax;
     }

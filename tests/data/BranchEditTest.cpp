@@ -204,6 +204,32 @@ TEST_F(BranchEditTest, BranchPassingEveryCheckIsStoredInCanonicalUnits) {
     EXPECT_EQ(double{record.initialPresetting}, 0.0);
 }
 
+// A valve whose database gives no presetting maximum (0.0) is checked
+// against 0 .. 100, the range its hint shows, also on the first Ok after the
+// table was read again and still holds 0.0.
+TEST_F(BranchEditTest, AMissingPresettingMaximumIsCheckedAsOneHundred) {
+    Valves[0].presettingMin = 0.0f;
+    Valves[0].presettingMax = 0.0f;
+    EXPECT_EQ(PresettingMaximum(Valves[0]), 100.0f);
+    const struct {
+        const char* typed;
+        bool passes;
+    } cases[] = {{"0", true}, {"50", true}, {"100", true}, {"100.01", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BranchEntry entry = Valid();
+        entry.initialPresetting = QString::fromLatin1(c.typed);
+        entry.finalPresetting = QString::fromLatin1(c.typed);
+        BranchRecord record{};
+        const FieldCheck check = CheckBranch(entry, record);
+        EXPECT_EQ(check.Passed(), c.passes);
+        if (!c.passes) {
+            EXPECT_EQ(check.field, EditField::InitialPresetting);
+        }
+    }
+    EXPECT_EQ(Valves[0].presettingMax, 0.0f) << "the check changes no table entry";
+}
+
 // A branch as the page shows it: the texts of its stored values in the
 // display units.
 BranchEntry ShownEntry(const BranchRecord& b) {

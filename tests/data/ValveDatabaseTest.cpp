@@ -185,11 +185,14 @@ TEST_F(ValveDatabaseTest, ReadFillsTheTablesWritesBothFilesAndShowsEveryText) {
     EXPECT_EQ(FromDeviceText(ManufacturerNames[2], 16), QStringLiteral("Sixteen chars ok"));
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(SameValve(Valves[i], db.valves[i])) << i;
-    // Entries past the counts keep what they held.
+    // Entries past the counts are emptied: no manufacturer or valve of an
+    // earlier, larger database is left behind.
     EXPECT_EQ(Manufacturers.valveCounts[3], 0);
-    EXPECT_EQ(ManufacturerNames[3][0], 0xEE);
-    EXPECT_EQ(ManufacturerNames[32][0], 0xEE);
-    EXPECT_EQ(Valves[5].name[0], 0xEE);
+    EXPECT_EQ(Manufacturers.valveCounts[31], 0);
+    EXPECT_EQ(ManufacturerNames[3][0], 0);
+    EXPECT_EQ(ManufacturerNames[32][0], 0);
+    EXPECT_EQ(Valves[5].name[0], 0);
+    EXPECT_EQ(Valves[MaxValves - 1].name[0], 0);
 
     // Both files are raw images of the whole tables.
     const QByteArray manufacturers = FileBytes(ManufacturersFilePath());
@@ -309,10 +312,9 @@ TEST_F(ValveDatabaseTest, NoManufacturersReadsOnlyTheTableAndEmptiesTheList) {
     EXPECT_EQ(status.texts, LeadingTexts(0));
     EXPECT_EQ(k740sim_request_count(), 1u + 1u) << "the table and the firmware number";
     EXPECT_EQ(Manufacturers.manufacturerCount, 0);
-    // The files hold the old tables past the count.
-    EXPECT_EQ(FileBytes(ManufacturersFilePath()), TableBytes());
-    EXPECT_EQ(FileBytes(ManufacturersFilePath()).at(33), '\xEE');
-    EXPECT_EQ(FileBytes(ValvesFilePath()), QByteArray(252000, '\xEE'));
+    // The files hold empty tables past the count.
+    EXPECT_EQ(FileBytes(ManufacturersFilePath()), QByteArray(561, '\0'));
+    EXPECT_EQ(FileBytes(ValvesFilePath()), QByteArray(252000, '\0'));
     EXPECT_EQ(refills, 1);
     EXPECT_TRUE(manufacturerList.items.isEmpty());
     EXPECT_EQ(manufacturerList.clears, 1);
@@ -335,7 +337,7 @@ TEST_F(ValveDatabaseTest, CountsPastTheTablesAreCutToTheirCapacity) {
     EXPECT_EQ(status.texts.last(), ValveProgress(2000, 2000));
     EXPECT_EQ(Manufacturers.manufacturerCount, 32);
     EXPECT_EQ(FromDeviceText(ManufacturerNames[31], 16), QStringLiteral("Maker 31"));
-    EXPECT_EQ(ManufacturerNames[32][0], 0xEE) << "the 33rd slot is never read into";
+    EXPECT_EQ(ManufacturerNames[32][0], 0) << "the 33rd slot is never read into";
     EXPECT_TRUE(SameValve(Valves[1999], last));
     EXPECT_EQ(k740sim_request_count(), 1u + 10u + 2000u * 3u + 1u);
     EXPECT_EQ(manufacturerList.items.size(), 32);
