@@ -167,45 +167,71 @@ QString LanguageFilePath(const QString& suffix) {
     return languageFiles[ActiveLanguage()] + suffix;
 }
 
-QString Translate(const QString& text) {
+namespace {
+
+// The whole translation of `text`, or `text` itself (see Translate).
+QString TranslateWhole(const QString& text) {
     if (ActiveLanguage() == 0)
         return text;
     QVarLengthArray<char16_t, 256> buffer;
     const int at = FindMessage(LowerCase(text, buffer));
-    // A translation reaches captions, menus and titles: it is cut to what
-    // they can show, and the table keeps it whole.
-    if (at >= 0)
-        return platform::ShownText(messageTexts[at]);
+    // An empty translation is one not yet written (a file begun from a
+    // ".todo" list, or the master list standing in for a language file): it
+    // counts as missing, so that no caption or menu goes blank.
+    if (at >= 0 && !messageTexts[at].isEmpty())
+        return messageTexts[at];
     AppendTodoLine(LanguageFilePath(TodoSuffix), text);
     return text;
 }
 
-QString TranslateFormat(const QString& format, const QString& argument) {
-    const QString pattern = Translate(format);
+// `pattern` with its first "%s" taking `argument` and "%%" giving "%". The
+// pattern's own text is cut to what a caption shows, as Translate cuts it;
+// the argument (a file or project name) is put in whole wherever its "%s"
+// stands, so that a long translation never drops it.
+QString FormatWithArgument(const QString& pattern, const QString& argument) {
     // The argument is taken as a C string would be: up to its first NUL.
     const qsizetype nul = argument.indexOf(QChar(0));
     const QStringView value = nul < 0 ? QStringView(argument) : QStringView(argument).left(nul);
 
-    QString result;
-    result.reserve(pattern.size() + value.size());
+    QString before; // the pattern's text before the argument, then after it
+    QString after;
+    QString* own = &before;
     bool argumentUsed = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         const QChar next = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
         if (c == QLatin1Char('%') && next == QLatin1Char('%')) {
-            result += QLatin1Char('%');
+            *own += QLatin1Char('%');
             ++i;
         } else if (c == QLatin1Char('%') && next == QLatin1Char('s') && !argumentUsed) {
-            result += value;
             argumentUsed = true;
+            own = &after;
             ++i;
         } else {
             // A conversion a translation should not hold (a second "%s", "%d"
             // and the like) has no argument to take and stays as written.
-            result += c;
+            *own += c;
         }
     }
-    return result;
+    before = platform::ShownText(before);
+    if (!argumentUsed)
+        return before;
+    after = platform::ShownText(after, platform::ShownTextLength - before.size());
+    return before + value.toString() + after;
+}
+
+} // namespace
+
+QString Translate(const QString& text) {
+    // A translation reaches captions, menus and titles: it is cut to what
+    // they can show, and the table keeps it whole.
+    return platform::ShownText(TranslateWhole(text));
+}
+
+QString TranslateFormat(const QString& format, const QString& argument) {
+    // The whole translation is formatted: a cut made before the argument is
+    // put in would drop a "%s" that stands past it.
+    return FormatWithArgument(TranslateWhole(format), argument);
 }
 
 QString TranslateSpaced(const QString& text) {

@@ -65,10 +65,13 @@ bool LoadLanguage();
 QString LanguageFilePath(const QString& suffix);
 
 // The translation of `text`, cut to what a caption shows
-// (platform::ShownText), or `text` itself (see above).
+// (platform::ShownText), or `text` itself (see above). An empty translation
+// counts as none: the text shows in English and is collected.
 QString Translate(const QString& text);
-// Translate(format), with "%s" taking `argument` and "%%" giving "%". Only
-// the first "%s" takes the argument; any other "%" sequence stays as written.
+// The translation of `format`, with "%s" taking `argument` and "%%" giving
+// "%". Only the first "%s" takes the argument; any other "%" sequence stays
+// as written. The translation's own text is cut as Translate cuts it, and the
+// argument is put in whole wherever its "%s" stands.
 QString TranslateFormat(const QString& format, const QString& argument);
 // The variants add their suffix after the lookup; the suffix is never
 // translated.

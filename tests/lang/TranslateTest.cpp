@@ -56,12 +56,29 @@ TEST_F(TranslateTest, LookupIsCaseBlindButExact) {
     EXPECT_EQ(ReadBytes(TodoName), TodoLines(QStringLiteral("Save now? ;\t\n")));
 }
 
-TEST_F(TranslateTest, EmptyTranslationIsShownAndNotCollected) {
+TEST_F(TranslateTest, EmptyTranslationShowsTheSourceTextAndIsCollected) {
     ASSERT_TRUE(Load(1));
-    EXPECT_EQ(Translate(QStringLiteral("Empty")), QString());
-    EXPECT_EQ(TranslateCStr(QStringLiteral("Empty")), QString());
-    EXPECT_NE(TranslateCStr(QStringLiteral("Empty")).utf16(), nullptr);
-    EXPECT_FALSE(Exists(TodoName));
+    EXPECT_EQ(Translate(QStringLiteral("Empty")), QStringLiteral("Empty"));
+    EXPECT_EQ(TranslateCStr(QStringLiteral("EMPTY")), QStringLiteral("EMPTY"));
+    EXPECT_EQ(TranslateEllipsis(QStringLiteral("Empty")), QStringLiteral("Empty..."));
+    EXPECT_EQ(ReadBytes(TodoName), TodoLines(QStringLiteral("Empty;\t\nEMPTY;\t\nEmpty;\t\n")));
+}
+
+TEST_F(TranslateTest, AFileBegunFromItsTodoListShowsTheSourceTexts) {
+    // A translator's copy of the ".todo" list with nothing filled in yet, and
+    // a language whose file is the master list itself.
+    WriteMasterList({QStringLiteral("Options"), QStringLiteral("File")});
+    WriteText(QStringLiteral("lang1.txt"), QStringLiteral("Options;\t\nFile;\t\n"));
+    for (int language : {1, 2}) {
+        WriteBytes(QStringLiteral("messages.ini"),
+                   "[Main]\nTotal=3\n[Files]\n0=messages_uk.txt\n1=lang1.txt\n");
+        ASSERT_TRUE(Load(language)) << language;
+        EXPECT_EQ(Translate(QStringLiteral("Options")), QStringLiteral("Options")) << language;
+        EXPECT_EQ(Translate(QStringLiteral("File")), QStringLiteral("File")) << language;
+    }
+    // The rebuilt list names both texts as still lacking.
+    Load(1);
+    EXPECT_EQ(ReadBytes(TodoName), TodoLines(QStringLiteral("Options;\t\nFile;\t\n")));
 }
 
 TEST_F(TranslateTest, MissesAreAppendedAsPassedIn) {
@@ -142,6 +159,23 @@ TEST_F(TranslateTest, AHugeTranslationIsCutToWhatACaptionShows) {
     EXPECT_TRUE(Translate(QStringLiteral("File")) == shown);
     EXPECT_TRUE(TranslateEllipsis(QStringLiteral("File")) == shown + QStringLiteral("..."));
     EXPECT_TRUE(TranslateCStr(QStringLiteral("File")) == shown);
+}
+
+TEST_F(TranslateTest, ALongFormatKeepsItsArgumentWhereverItStands) {
+    const QString name = QStringLiteral("Boiler room");
+    const QString head = QString(400, u'x');
+    const QString tail = QString(400, u'y');
+    WriteText(QStringLiteral("lang1.txt"),
+              QStringLiteral("Early;\t%s ") + tail + QStringLiteral("\r\n") +
+                  QStringLiteral("Late;\t") + head + QStringLiteral(" %s?\r\n") +
+                  QStringLiteral("Nothing;\t") + head + QStringLiteral("\r\n"));
+    ASSERT_TRUE(Load(1));
+    const qsizetype cut = platform::ShownTextLength;
+    // The translation's own text is cut, the name is put in whole.
+    EXPECT_EQ(TranslateFormat(QStringLiteral("Early"), name),
+              name + (QLatin1Char(' ') + tail).left(cut));
+    EXPECT_EQ(TranslateFormat(QStringLiteral("Late"), name), head.left(cut) + name);
+    EXPECT_EQ(TranslateFormat(QStringLiteral("Nothing"), name), head.left(cut));
 }
 
 TEST_F(TranslateTest, FirstOfTwoEqualKeysWins) {

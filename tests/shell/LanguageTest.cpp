@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +260,28 @@ TEST_F(LanguageTest, ConfirmingALanguageRetranslatesAndEndsOnTheProjectPage) {
     EXPECT_EQ(CurrentLanguage, 1);
     EXPECT_EQ(window.StatusText(), QString());
     EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
+}
+
+TEST_F(LanguageTest, ALanguageWithoutTranslatedTextsKeepsEveryCaptionAndMenu) {
+    // No language list: five languages "---", each with the master list as
+    // its file, whose texts are all empty.
+    QDir().mkpath(LanguageFolder());
+    ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
+                            LanguageFolder() + QStringLiteral("messages_uk.txt")));
+    TMainF& window = StartIdle();
+    InitLanguages(LanguageFolder());
+    ASSERT_EQ(LanguageNames[3], QStringLiteral("---"));
+
+    ChooseLanguage(window, 3, true);
+    EXPECT_EQ(CurrentLanguage, 3);
+    for (const Caption& caption : Captions)
+        EXPECT_EQ(CaptionOf(window, caption.control),
+                  QString::fromLatin1(caption.source) + (caption.ellipsis ? "..." : ""))
+            << caption.control;
+    for (QAction* menu : window.menuBar()->actions())
+        EXPECT_TRUE(menu->isVisible() && !menu->text().isEmpty())
+            << menu->objectName().toStdString();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
 }
 
 TEST_F(LanguageTest, DialogGeometryFollowsTheNumberOfLanguages) {
