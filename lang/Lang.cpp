@@ -5,12 +5,15 @@
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
 #include "platform/Utf16File.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -161,6 +164,17 @@ bool LoadLanguage() {
     if (QFile::exists(todo))
         QFile::remove(todo);
     return CollectUntranslated();
+}
+
+bool LanguageFileOpens(QString* reason) {
+    QFile file(LanguageFilePath(QString()));
+    errno = 0;
+    if (platform::OpenRegularFile(file))
+        return true;
+    const int error = errno;
+    if (reason)
+        *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    return false;
 }
 
 QString LanguageFilePath(const QString& suffix) {

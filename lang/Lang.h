@@ -60,6 +60,11 @@ void InitLanguages(const QString& languageDir);
 // tables and the ".todo" file as they were. Reports nothing.
 bool LoadLanguage();
 
+// Whether the file of the current language opens for reading, as
+// LoadLanguage opens it. When it does not, `reason` gets the system's reason
+// (empty when the name is no regular file).
+bool LanguageFileOpens(QString* reason);
+
 // The file of the current language followed by `suffix`: "" gives the
 // language file, ".todo" its list of untranslated texts.
 QString LanguageFilePath(const QString& suffix);

@@ -30,8 +30,24 @@ void TMainF::ApplyLanguage() {
 }
 
 void TMainF::actLanguageExecute() {
+    const int shown = CurrentLanguage;
     if (!SelectLanguage())
         return;
+    // A language whose file cannot be read would keep the window in the
+    // language it shows while its own number is stored, and would collect
+    // texts beside a file that is not there: the user is told, and the
+    // language that shows stays.
+    QString reason;
+    if (!LanguageFileOpens(&reason)) {
+        const QString file = LanguageFilePath(QString());
+        CurrentLanguage = shown;
+        QString text =
+            TranslateFormat(QStringLiteral("The language file %s could not be read"), file);
+        if (!reason.isEmpty())
+            text += QStringLiteral(":\n") + reason;
+        ShowBox(text, TranslateCStr(QStringLiteral("Language")));
+        return;
+    }
     ApplyLanguage();
     ShowBranchPage(CurrentBranch);
     ShowProjectPage();

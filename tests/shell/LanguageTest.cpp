@@ -284,6 +284,37 @@ TEST_F(LanguageTest, ALanguageWithoutTranslatedTextsKeepsEveryCaptionAndMenu) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
 }
 
+TEST_F(LanguageTest, ALanguageWhoseFileIsMissingIsToldAndTheShownOneStays) {
+    WriteLanguages(3);
+    {
+        QFile ini(LanguageFolder() + QStringLiteral("messages.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("2=gone.txt\n"); // [Files] is the last section
+    }
+    TMainF& window = StartIdle();
+    InitLanguages(LanguageFolder());
+    ChooseLanguage(window, 1, true);
+    ASSERT_EQ(window.mFile->title(), QStringLiteral("T-File"));
+    window.SetStatus(QStringLiteral("Before"));
+
+    // Told in the language that shows.
+    dialogs.ExpectShowModal(QStringLiteral("LanguageDialog"), [](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("LanguageButton2"))->setChecked(true);
+        dialog.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    });
+    dialogs.ExpectMessage(
+        platform::DialogAnswer::Ok,
+        QStringLiteral("The language file ") + LanguageFolder() +
+            QStringLiteral("gone.txt could not be read:\nNo such file or directory"),
+        QStringLiteral("T-Language"));
+    window.mLanguage->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(window.mFile->title(), QStringLiteral("T-File"));
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
+    EXPECT_FALSE(QFile::exists(LanguageFolder() + QStringLiteral("gone.txt.todo")));
+}
+
 TEST_F(LanguageTest, DialogGeometryFollowsTheNumberOfLanguages) {
     const struct {
         int languages;
