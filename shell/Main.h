@@ -367,6 +367,9 @@ private:
     void ShowBox(const QString& text, const QString& caption);
 
     platform::SingleInstanceLock instanceLock;
+    // Whether the settings were read: a close before the start-up sequence
+    // read them has nothing of the user's to store.
+    bool settingsRead = false;
     // Whether the last valve read succeeded, and a count of status texts
     // shown, for the end of "Synchronization of valves".
     bool valveReadSucceeded = false;

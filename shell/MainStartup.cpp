@@ -179,12 +179,17 @@ void TMainF::LoadSettings() {
         LastFirmware = settings.lastFirmware;
         DisplayPressure.unit = PressUnit;
         DisplayFlow.unit = FlowUnit;
+        settingsRead = true;
     } catch (...) {
         // A settings file that cannot be read leaves the values as they are.
     }
 }
 
 void TMainF::SaveSettings() {
+    // Members the start-up sequence has not filled yet would overwrite the
+    // user's settings with zeros.
+    if (!settingsRead)
+        return;
     try {
         Settings settings;
         settings.flowUnit = FlowUnit;

@@ -121,6 +121,21 @@ TEST_F(CloseTest, ClosingUnchangedAsksNothingAndWritesTheSettings) {
         << text.toStdString();
 }
 
+TEST_F(CloseTest, ClosingBeforeTheSettingsWereReadKeepsThem) {
+    const QByteArray earlier = "[Units]\nFlow=3\nPressure=7\n[Options]\nLanguage=0\nFirmware=42\n";
+    {
+        QFile settings(SettingsFile());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(earlier);
+    }
+    TMainF& window = CreateWindows(); // the start-up timer has not ticked
+    window.show();
+    EXPECT_TRUE(window.close());
+    QFile settings(SettingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), earlier);
+}
+
 TEST_F(CloseTest, NoToEveryQuestionStillClosesAndTheChangesAreLost) {
     TMainF& window = StartIdle();
     const QString path = TempPath(QStringLiteral("kept.proj"));

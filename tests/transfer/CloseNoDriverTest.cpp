@@ -24,6 +24,7 @@ TEST(CloseNoDriverTest, AnExceptionWhileSavingKeepsTheWindowOpen) {
 
     CreateProgramWindows();
     MainF->timerAfterStart->stop();
+    MainF->LoadSettings(); // as the start-up sequence does
     TFix64 device;
     Fix64Device = &device;
     MainF->IsFromDevice = true;
