@@ -3,10 +3,13 @@
 #include "platform/WholeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -57,13 +60,17 @@ IniFile::IniFile(const QString& path) : path(path) {
     QFile file(path);
     if (!file.exists())
         return;
+    errno = 0;
     if (!OpenRegularFile(file)) {
         unreadable = true;
+        const int reason = errno != 0 ? errno : QFileInfo(path).isDir() ? EISDIR : EINVAL;
+        error = QString::fromLocal8Bit(std::strerror(reason));
         return;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         unreadable = true;
+        error = file.errorString();
         return;
     }
 
@@ -208,7 +215,11 @@ bool IniFile::UpdateFile() {
     if (utf8Mark)
         bytes.prepend(Utf8Mark);
 
-    return WriteWholeFile(path, bytes);
+    WholeFileWriter writer;
+    if (writer.Open(path) && writer.Write(bytes) && writer.Commit())
+        return true;
+    error = writer.ErrorString();
+    return false;
 }
 
 } // namespace platform

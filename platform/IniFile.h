@@ -46,6 +46,8 @@ public:
     // when it cannot be written, and also when the file exists but could not
     // be read, since writing would then drop its other contents.
     bool UpdateFile();
+    // The system's reason why the last UpdateFile failed.
+    QString ErrorString() const { return error; }
 
 private:
     enum class Encoding { Utf8, Utf16Le, Latin1 };
@@ -63,6 +65,7 @@ private:
     Encoding encoding = Encoding::Utf8;
     bool utf8Mark = false; // the file began with the UTF-8 byte-order mark
     bool unreadable = false;
+    QString error;
 };
 
 } // namespace platform

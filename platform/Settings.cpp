@@ -44,11 +44,15 @@ void LoadSettingsFile(Settings& settings) {
         settings.language = 0;
 }
 
-bool SaveSettingsFile(const Settings& settings) {
+bool SaveSettingsFile(const Settings& settings, QString* reason) {
     platform::IniFile ini(SettingsFilePath());
     for (const Key& k : Keys) {
         ini.WriteInteger(QString::fromLatin1(k.section), QString::fromLatin1(k.key),
                          settings.*k.member);
     }
-    return ini.UpdateFile();
+    if (ini.UpdateFile())
+        return true;
+    if (reason)
+        *reason = ini.ErrorString();
+    return false;
 }

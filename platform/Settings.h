@@ -36,5 +36,6 @@ void LoadSettingsFile(Settings& settings);
 // Writes the eight settings in the order Units (Flow, Pressure), Options
 // (Language, Firmware), Print (Left, Right, Top, Bottom), keeping every other
 // key and section of the file. The file is replaced whole or not at all;
-// returns false when it could not be written.
-bool SaveSettingsFile(const Settings& settings);
+// returns false when it could not be written, with the system's reason in
+// `reason` when one is given.
+bool SaveSettingsFile(const Settings& settings, QString* reason = nullptr);

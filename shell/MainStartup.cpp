@@ -190,6 +190,8 @@ void TMainF::SaveSettings() {
     // user's settings with zeros.
     if (!settingsRead)
         return;
+    bool saved = false;
+    QString reason;
     try {
         Settings settings;
         settings.flowUnit = FlowUnit;
@@ -200,8 +202,17 @@ void TMainF::SaveSettings() {
         settings.marginBottom = MarginBottom;
         settings.language = CurrentLanguage;
         settings.lastFirmware = LastFirmware;
-        SaveSettingsFile(settings);
+        saved = SaveSettingsFile(settings, &reason);
     } catch (...) {
-        // A settings file that cannot be written stops nothing.
+        // Told below like a file that cannot be written.
     }
+    // A settings file that cannot be written stops nothing, but the user
+    // learns that the next start will not have these settings.
+    if (saved)
+        return;
+    QString text = TranslateFormat(QStringLiteral("The settings could not be saved to the file %s"),
+                                   SettingsFilePath());
+    if (!reason.isEmpty())
+        text += QStringLiteral(":\n") + reason;
+    ShowBox(text, TranslateCStr(QStringLiteral("Settings")));
 }

@@ -9,8 +9,14 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+
+#include <functional>
+
+#include <unistd.h>
 
 using platform::DialogAnswer;
 
@@ -119,6 +125,59 @@ TEST_F(CloseTest, ClosingUnchangedAsksNothingAndWritesTheSettings) {
     EXPECT_TRUE(text.startsWith("[Units]\nFlow=1\nPressure=5\n[Options]\nLanguage=0\nFirmware=0\n"
                                 "[Print]\nLeft=25\nRight=25\nTop=25\nBottom=25\n"))
         << text.toStdString();
+}
+
+TEST_F(CloseTest, SettingsThatCannotBeSavedAreToldAndTheCloseGoesOn) {
+    const QByteArray earlier = "[Units]\nPressure=7\n";
+    const struct {
+        const char* situation;
+        std::function<void(const QString&)> obstruct; // given the settings file
+        const char* reason;
+        bool skipForRoot;
+    } cases[] = {
+        {"a read-only file",
+         [&](const QString& file) {
+             QFile settings(file);
+             ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+             settings.write(earlier);
+             settings.close();
+             settings.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         },
+         "Permission denied", false},
+        {"a folder in its place", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); },
+         "Is a directory", false},
+        {"a data folder that is not writable",
+         [](const QString& file) {
+             QFile::setPermissions(QFileInfo(file).absolutePath(),
+                                   QFile::ReadOwner | QFile::ExeOwner);
+         },
+         "Permission denied", true},
+    };
+    TMainF& window = StartIdle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        if (c.skipForRoot && ::geteuid() == 0)
+            continue; // root writes whatever the permissions say
+        window.show();
+        window.PressUnit = 5;
+        c.obstruct(SettingsFile());
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("The settings could not be saved to the file ") +
+                                  SettingsFile() + QStringLiteral(":\n") +
+                                  QString::fromLatin1(c.reason),
+                              QStringLiteral("Settings"));
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(dialogs.Pending(), 0);
+        QFile settings(SettingsFile());
+        if (settings.open(QIODevice::ReadOnly))
+            EXPECT_EQ(settings.readAll(), earlier);
+
+        // Back to a data folder without a settings file.
+        QFile::setPermissions(DataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(SettingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(SettingsFile());
+        QDir(SettingsFile()).removeRecursively();
+    }
 }
 
 TEST_F(CloseTest, ClosingBeforeTheSettingsWereReadKeepsThem) {
