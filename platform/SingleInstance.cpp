@@ -1,10 +1,9 @@
 #include "platform/SingleInstance.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QtGlobal>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,31 +14,37 @@ SingleInstanceLock::~SingleInstanceLock() {
     Release();
 }
 
-QString SingleInstanceLock::LockFolder(const QString& fallbackFolder) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = fallbackFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+QString SingleInstanceLock::LockFilePath(const QString& name, const QString& folder) {
+    if (folder.isEmpty())
+        return {};
+    return folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name +
+           QStringLiteral(".lock");
 }
 
-QString SingleInstanceLock::LockFilePath(const QString& name, const QString& fallbackFolder) {
-    return LockFolder(fallbackFolder) + name + QStringLiteral(".lock");
-}
-
-SingleInstanceLock::State SingleInstanceLock::Acquire(const QString& name,
-                                                      const QString& fallbackFolder) {
+SingleInstanceLock::State SingleInstanceLock::Acquire(const QString& name, const QString& folder) {
     if (Held())
         return State::Acquired;
-    // Without a folder of the user's own there is nowhere safe for the lock
-    // file (the current folder may be anyone's).
-    if (LockFolder(fallbackFolder).isEmpty())
+    error.clear();
+    // The lock lies in the data folder itself, never in a folder that depends
+    // on the session (a runtime folder is set in one start and not in
+    // another, or left by su to another user): two starts on one data folder
+    // always meet at the same file. Without a folder there is nowhere safe
+    // for it (the current folder may be anyone's).
+    const QString path = LockFilePath(name, folder);
+    if (path.isEmpty())
         return State::Unguarded;
-    const QByteArray path = QFile::encodeName(LockFilePath(name, fallbackFolder));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return State::Unguarded;
+    const QByteArray file = QFile::encodeName(path);
+    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // flock needs no write access: an existing lock file that this user
+        // may only read (a folder that is not writable) still serves.
+        const int openError = errno;
+        fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = QString::fromLocal8Bit(std::strerror(openError));
+            return State::Unguarded;
+        }
+    }
     // flock belongs to this open file, not to the process: a second open of the
     // same file, even in this process, does not get it while this one holds it.
     int result;
@@ -47,9 +52,12 @@ SingleInstanceLock::State SingleInstanceLock::Acquire(const QString& name,
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        const int error = errno;
+        const int lockError = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? State::HeldElsewhere : State::Unguarded;
+        if (lockError == EWOULDBLOCK)
+            return State::HeldElsewhere;
+        error = QString::fromLocal8Bit(std::strerror(lockError));
+        return State::Unguarded;
     }
     descriptor = fd;
     return State::Acquired;

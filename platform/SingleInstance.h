@@ -1,8 +1,9 @@
 #pragma once
-// At most one running instance per user: an exclusive lock on a lock file
-// named after the instance name. Taking the lock tests and claims it in one
-// step, so two instances started at the same moment cannot both pass. The
-// system releases the lock when the process ends, however it ends.
+// At most one running instance per data folder: an exclusive lock on a lock
+// file named after the instance name, in the folder whose files the instance
+// writes. Taking the lock tests and claims it in one step, so two instances
+// started at the same moment cannot both pass. The system releases the lock
+// when the process ends, however it ends.
 #include <QString>
 
 namespace platform {
@@ -12,7 +13,7 @@ public:
     enum class State {
         Acquired,      // this object holds the lock
         HeldElsewhere, // another holder has it: another instance runs
-        Unguarded,     // no lock file could be made; run without a guard
+        Unguarded,     // the lock could not be taken; ErrorString says why
     };
 
     SingleInstanceLock() = default;
@@ -20,21 +21,22 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Takes the lock `name` in the folder LockFolder(fallbackFolder). Taking
+    // Takes the lock `name` in `folder` (the data folder it guards). Taking
     // it again while held returns Acquired.
-    State Acquire(const QString& name, const QString& fallbackFolder);
+    State Acquire(const QString& name, const QString& folder);
     void Release();
     bool Held() const { return descriptor >= 0; }
+    // The system's reason why the last Acquire gave Unguarded; empty when
+    // there was no folder to lock.
+    QString ErrorString() const { return error; }
 
-    // The folder of the lock files: $XDG_RUNTIME_DIR when it names an existing
-    // folder, else `fallbackFolder` (the user data folder). Ends in "/" unless
-    // empty.
-    static QString LockFolder(const QString& fallbackFolder);
-    // The lock file of `name`: the folder followed by name + ".lock".
-    static QString LockFilePath(const QString& name, const QString& fallbackFolder);
+    // The lock file of `name`: `folder` ("/" added when missing) followed by
+    // name + ".lock"; empty when there is no folder.
+    static QString LockFilePath(const QString& name, const QString& folder);
 
 private:
     int descriptor = -1;
+    QString error;
 };
 
 } // namespace platform

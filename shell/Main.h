@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCloseEvent;
@@ -367,6 +368,12 @@ private:
     void ShowBox(const QString& text, const QString& caption);
 
     platform::SingleInstanceLock instanceLock;
+    // Why the single-instance lock could not be taken, when it could not.
+    struct LockFailure {
+        QString folder;
+        QString reason;
+    };
+    std::optional<LockFailure> lockFailure;
     // Whether the settings were read: a close before the start-up sequence
     // read them has nothing of the user's to store.
     bool settingsRead = false;

@@ -67,11 +67,15 @@ void DestroyProgramWindows() {
 
 void TMainF::CmCreate() {
     // The lock is tested and taken in one step; the system releases it when
-    // the process ends. A lock that cannot be made leaves the program
-    // unguarded rather than stopping it.
-    const auto state = instanceLock.Acquire(QString::fromLatin1(InstanceName), ProgramDataPath());
+    // the process ends. A lock that cannot be taken for another reason than a
+    // running instance leaves the program unguarded rather than stopping it,
+    // and the start-up sequence tells the user so.
+    const QString folder = ProgramDataPath();
+    const auto state = instanceLock.Acquire(QString::fromLatin1(InstanceName), folder);
     if (state == platform::SingleInstanceLock::State::HeldElsewhere)
         terminateFunction(0);
+    if (state == platform::SingleInstanceLock::State::Unguarded)
+        lockFailure = {folder, instanceLock.ErrorString()};
 }
 
 void TMainF::timerAfterStartTimer() {
@@ -85,6 +89,17 @@ void TMainF::timerAfterStartTimer() {
     LoadSettings();
     InitLanguages();
     ApplyLanguage();
+
+    if (lockFailure) {
+        // Told in the user's language, now that it is loaded.
+        QString text = TranslateFormat(
+            QStringLiteral("It cannot be checked whether the program already runs on the data "
+                           "folder %s. Two programs on one folder overwrite each other's settings"),
+            lockFailure->folder);
+        if (!lockFailure->reason.isEmpty())
+            text += QStringLiteral(":\n") + lockFailure->reason;
+        ShowBox(text, TranslateCStr(QStringLiteral("K740 User Software")));
+    }
 
     if (!LoadValveDatabase()) {
         ShowBox(TranslateCStr(QStringLiteral("Connect device and press Ok")),

@@ -76,8 +76,8 @@ std::vector<int>& ShellTest::ExitCodes() {
 ShellTest::ShellTest()
     : previousRuntimeDir(qgetenv("XDG_RUNTIME_DIR")),
       hadRuntimeDir(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-    // Each test has a lock folder of its own, so tests running side by side
-    // (and a running program) never see each other's single-instance lock.
+    // Each test has a runtime folder of its own, as it has a data folder
+    // (which holds its single-instance lock) of its own.
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 using platform::SingleInstanceLock;
@@ -21,46 +23,65 @@ TEST_F(SingleInstanceTest, TheLockIsHeldUntilReleasedEvenWithinOneProcess) {
     EXPECT_EQ(first.Acquire(name, DataFolder()), SingleInstanceLock::State::Acquired);
     EXPECT_EQ(second.Acquire(name, DataFolder()), SingleInstanceLock::State::HeldElsewhere);
     EXPECT_FALSE(second.Held());
-    EXPECT_TRUE(QFile::exists(runtimeDir.filePath(QStringLiteral("Valdrix.0.lock"))));
+    EXPECT_TRUE(QFile::exists(DataFolder() + QStringLiteral("Valdrix.0.lock")));
 
     first.Release();
     EXPECT_EQ(second.Acquire(name, DataFolder()), SingleInstanceLock::State::Acquired);
 }
 
-TEST_F(SingleInstanceTest, TheLockFolderIsTheRuntimeFolderElseTheUserDataFolder) {
-    const QString fallback = DataFolder();
-    EXPECT_EQ(SingleInstanceLock::LockFilePath(QStringLiteral("Valdrix.0"), fallback),
-              runtimeDir.path() + QStringLiteral("/Valdrix.0.lock"));
-
-    qputenv("XDG_RUNTIME_DIR", runtimeDir.filePath(QStringLiteral("missing")).toLocal8Bit());
-    EXPECT_EQ(SingleInstanceLock::LockFilePath(QStringLiteral("Valdrix.0"), fallback),
-              fallback + QStringLiteral("Valdrix.0.lock"));
-    qunsetenv("XDG_RUNTIME_DIR");
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenSaysWhy) {
+    const QString name = QStringLiteral("Valdrix.0");
     SingleInstanceLock lock;
-    EXPECT_EQ(lock.Acquire(QStringLiteral("Valdrix.0"), fallback),
-              SingleInstanceLock::State::Acquired);
-    EXPECT_TRUE(QFile::exists(fallback + QStringLiteral("Valdrix.0.lock")));
-}
-
-TEST_F(SingleInstanceTest, ALockFileThatCannotBeMadeLeavesTheProgramUnguarded) {
-    qunsetenv("XDG_RUNTIME_DIR");
-    SingleInstanceLock lock;
-    EXPECT_EQ(lock.Acquire(QStringLiteral("Valdrix.0"), TempPath(QStringLiteral("no/such/dir"))),
+    EXPECT_EQ(lock.Acquire(name, TempPath(QStringLiteral("no/such/dir"))),
               SingleInstanceLock::State::Unguarded);
+    EXPECT_EQ(lock.ErrorString(), QStringLiteral("No such file or directory"));
     // No folder at all: no lock file in whatever the current folder is.
-    EXPECT_EQ(lock.Acquire(QStringLiteral("Valdrix.0"), QString()),
-              SingleInstanceLock::State::Unguarded);
+    EXPECT_EQ(lock.Acquire(name, QString()), SingleInstanceLock::State::Unguarded);
+    EXPECT_EQ(lock.ErrorString(), QString());
 }
 
-TEST_F(SingleInstanceTest, ASecondMainWindowEndsTheProcessWithCodeZero) {
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsToldAtStartUp) {
+    // A lock file that no one can open, whatever the user's rights.
+    const QString lockFile = DataFolder() + QStringLiteral("Valdrix.0.lock");
+    ASSERT_TRUE(QFile::link(lockFile, lockFile));
+    WriteValveFiles();
+    TMainF& window = CreateWindows();
+    EXPECT_TRUE(ExitCodes().empty());
+    dialogs.ExpectMessage(
+        platform::DialogAnswer::Ok,
+        QStringLiteral(
+            "It cannot be checked whether the program already runs on the data folder ") +
+            DataFolder() +
+            QStringLiteral(". Two programs on one folder overwrite each other's settings:\n"
+                           "Too many levels of symbolic links"),
+        QStringLiteral("K740 User Software"));
+    window.timerAfterStartTimer();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(startupsFinished, 1);
+}
+
+TEST_F(SingleInstanceTest, ASecondMainWindowOnTheSameDataFolderEndsWithCodeZero) {
     TMainF* first = &CreateWindows();
     EXPECT_TRUE(ExitCodes().empty());
-    {
+    // Whatever runtime folder the second start sees: none, another one, or
+    // one it may not write (as su leaves it).
+    QTemporaryDir otherRuntime;
+    const QString readOnlyRuntime = otherRuntime.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(readOnlyRuntime));
+    QFile::setPermissions(readOnlyRuntime, QFile::ReadOwner | QFile::ExeOwner);
+    for (const QString& runtime : {QString(), otherRuntime.path(), readOnlyRuntime}) {
+        SCOPED_TRACE(runtime.toStdString());
+        ExitCodes().clear();
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         TMainF second;
         ASSERT_EQ(ExitCodes().size(), 1u);
         EXPECT_EQ(ExitCodes().front(), 0);
         EXPECT_FALSE(second.isVisible());
     }
+    QFile::setPermissions(readOnlyRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     MainF = first;
 }
 
@@ -85,7 +106,12 @@ TEST_F(SingleInstanceTest, ASecondProgramExitsWithZeroWhileTheFirstRuns) {
     }
     ASSERT_TRUE(firstHoldsLock) << first.readAllStandardError().toStdString();
 
+    // The second start sees no runtime folder: it meets the first one's lock
+    // in the data folder all the same.
     QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    second.setProcessEnvironment(environment);
     second.setProgram(QStringLiteral(K740_DEMO_PROGRAM));
     second.start();
     ASSERT_TRUE(second.waitForFinished(10000));
