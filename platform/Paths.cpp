@@ -34,8 +34,24 @@ QString AppPath(const QString& relative) {
     return AppPathFor(platform::ExecutableFilePath(), relative);
 }
 
+namespace {
+
+// The per-user data folder. A relative XDG_DATA_HOME is invalid and ignored,
+// as the XDG rules say, so that the data folder never depends on the folder
+// the program was started from.
+QString DataHome() {
+    const QString set = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!set.isEmpty() && QDir::isRelativePath(set)) {
+        const QString home = QDir::homePath();
+        return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+} // namespace
+
 QString UserDataPath(const QString& folder) {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString base = DataHome();
     if (base.isEmpty())
         return {};
     const QString path = base + QLatin1Char('/') + folder + QLatin1Char('/');

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ TEST(UserDataPathTest, CreatesTheFolderOnceAndKeepsIt) {
     EXPECT_EQ(UserDataPath(QStringLiteral("K740 User Software")), expected);
     EXPECT_EQ(QDir(first).entryList(QDir::Files), QStringList{QStringLiteral("Valdrix.ini")});
     EXPECT_EQ(QFileInfo(settings).size(), 8);
+}
+
+TEST(UserDataPathTest, ARelativeDataHomeIsIgnored) {
+    TemporaryUserData userData; // restores XDG_DATA_HOME afterwards
+    QTemporaryDir home;
+    QTemporaryDir current;
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    qputenv("XDG_DATA_HOME", "relative/data");
+
+    const QString path = UserDataPath(QStringLiteral("K740 User Software"));
+
+    QDir::setCurrent(previousCurrent);
+    qputenv("HOME", previousHome);
+    EXPECT_EQ(path, home.path() + QStringLiteral("/.local/share/K740 User Software/"));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QDir(current.path()).isEmpty());
 }
 
 TEST(FileVersionStringTest, IsTheProgramVersionWithoutBuildNumber) {
