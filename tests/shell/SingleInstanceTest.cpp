@@ -40,6 +40,26 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeTakenSaysWhy) {
     EXPECT_EQ(lock.ErrorString(), QString());
 }
 
+TEST_F(SingleInstanceTest, ALockFileThatMayOnlyBeReadStillGuards) {
+    // A data folder the user may no longer write, holding the lock file of an
+    // earlier start.
+    const QString name = QStringLiteral("Valdrix.0");
+    const QString folder = TempPath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile lockFile(SingleInstanceLock::LockFilePath(name, folder));
+        ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(SingleInstanceLock::LockFilePath(name, folder), QFile::ReadOwner);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+
+    SingleInstanceLock first;
+    SingleInstanceLock second;
+    EXPECT_EQ(first.Acquire(name, folder), SingleInstanceLock::State::Acquired);
+    EXPECT_EQ(second.Acquire(name, folder), SingleInstanceLock::State::HeldElsewhere);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsToldAtStartUp) {
     // A lock file that no one can open, whatever the user's rights.
     const QString lockFile = DataFolder() + QStringLiteral("Valdrix.0.lock");
