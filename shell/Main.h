@@ -264,6 +264,9 @@ public:
     // Selects the branch's valve in the manufacturer and type lists.
     void ShowBranchValve(int branch);
     bool FillManufacturers();
+    // Draws the tree and the Branch page again after the valve database was
+    // read: names, hints and presetting rows of the new database.
+    void ShowNewValveDatabase();
     void CmVyberPol();
     void ShowBranchPosition();
 

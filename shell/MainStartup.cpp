@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -157,27 +158,65 @@ void TMainF::actReadValvesExecute() {
     // The database now stands for the firmware it was read from, whoever
     // started the read (start-up, Synchronization of valves, the firmware
     // check): the next firmware check of that instrument reads nothing.
-    if (read.taken)
+    if (read.taken) {
         LastFirmware = read.firmware;
+        ShowNewValveDatabase();
+    }
     if (read.taken && !read.saved)
         ShowBox(ValveCopyNotSavedText(read.saveError),
                 TranslateCStr(QStringLiteral("Valve database")));
 }
 
 bool TMainF::FillManufacturers() {
-    const int chosen = diaBranchManufacturer->currentIndex();
+    // What the page's lists name now, to be found again in the new database.
+    const QString manufacturer = diaBranchManufacturer->currentIndex() >= 0
+                                     ? diaBranchManufacturer->currentText()
+                                     : QString();
+    const QString type =
+        diaBranchType->currentIndex() >= 0 ? diaBranchType->currentText() : QString();
     ComboBoxList list(diaBranchManufacturer);
     FillManufacturerNames(list);
     // A valve read refills the list while a branch may be on the Branch page;
     // the emptied list would show it without a manufacturer and its Ok would
-    // ask for one. A pending edit keeps the user's choice, otherwise the
-    // branch's own valve is shown again.
-    if (BranchEditPending)
-        diaBranchManufacturer->setCurrentIndex(chosen < diaBranchManufacturer->count() ? chosen
-                                                                                       : -1);
-    else if (CurrentBranch >= 0 && CurrentBranch < CurrentProject.header.branchCount)
+    // ask for one. A pending edit keeps the user's choice where the new
+    // database still has that manufacturer and type, by name: the type list
+    // is refilled from the new database too, so that Ok never stores a valve
+    // the page did not show. Otherwise the branch's own valve is shown again.
+    if (BranchEditPending) {
+        const int m = manufacturer.isEmpty() ? -1 : diaBranchManufacturer->findText(manufacturer);
+        diaBranchManufacturer->setCurrentIndex(m);
+        ComboBoxList types(diaBranchType);
+        if (m >= 0)
+            FillValveTypes(m, types);
+        else
+            types.Clear();
+        diaBranchType->setCurrentIndex(m < 0 || type.isEmpty() ? -1
+                                                               : diaBranchType->findText(type));
+    } else if (CurrentBranch >= 0 && CurrentBranch < CurrentProject.header.branchCount) {
         ShowBranchValve(CurrentBranch);
+    }
     return true;
+}
+
+void TMainF::ShowNewValveDatabase() {
+    // The tree names each branch's valve through the database.
+    RebuildTree();
+    if (CurrentBranch < 0 || CurrentBranch >= CurrentProject.header.branchCount)
+        return;
+    if (BranchEditPending) {
+        // The hints follow the valve the lists name now, or, when the new
+        // database has no such valve, the branch's own.
+        if (diaBranchType->currentIndex() >= 0)
+            SelectValveFromCombos(diaBranchManufacturer->currentIndex(),
+                                  diaBranchType->currentIndex());
+        else
+            SelectBranchValve(CurrentBranch);
+        UpdateHints();
+    } else if (PageEdit->currentWidget() == TabBranch) {
+        // Nothing typed is pending: the page is drawn again from the branch,
+        // its hints and presetting rows from the new database.
+        ShowBranchPage(CurrentBranch);
+    }
 }
 
 void TMainF::LoadSettings() {

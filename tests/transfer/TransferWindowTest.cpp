@@ -289,6 +289,90 @@ TEST_F(TransferWindowTest, AValveReadKeepsTheValveOfTheBranchOnThePage) {
     EXPECT_EQ(window->diaBranchManufacturer->currentIndex(), 0);
 }
 
+// A valve record of the simulated instrument's database.
+ValveRecord DeviceValve(int index) {
+    ValveRecord valve;
+    k740sim_read_data(DeviceMemoryMap::ValveRecords + index * sizeof valve, &valve, sizeof valve);
+    return valve;
+}
+
+void PutDeviceValve(int index, const ValveRecord& valve) {
+    k740sim_write_data(DeviceMemoryMap::ValveRecords + index * sizeof valve, &valve, sizeof valve);
+}
+
+QString RangeHint(const ValveRecord& valve) {
+    return QString::asprintf("( %4.2f to %4.2f )", double{valve.presettingMin},
+                             double{PresettingMaximum(valve)});
+}
+
+TEST_F(TransferWindowTest, ValveSynchronizationRedrawsTheListsTheHintsAndTheTree) {
+    PutBranch(0, QStringLiteral("Riser"), DemoValve::Balance15);
+    window->RebuildTree();
+    window->CurrentBranch = 0;
+    window->ShowBranchPage(0);
+    const auto synchronize = [this] {
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("Please connect device and switch on. Press Ok."));
+        window->mSynchronizationofvalves->trigger();
+        ASSERT_EQ(dialogs.Pending(), 0);
+        ASSERT_EQ(window->StatusText(), QStringLiteral("Done"));
+    };
+
+    // The user picks the second type of the first manufacturer; meanwhile
+    // the instrument's database lists its first two types the other way
+    // round.
+    Pick(window->diaBranchType, 1);
+    ASSERT_TRUE(window->BranchEditPending);
+    const QString chosen = window->diaBranchType->currentText();
+    const ValveRecord first = DeviceValve(0);
+    const ValveRecord second = DeviceValve(1);
+    PutDeviceValve(0, second);
+    PutDeviceValve(1, first);
+    synchronize();
+
+    // The page still names the valve the user chose, now at its new place.
+    EXPECT_TRUE(window->BranchEditPending);
+    EXPECT_EQ(window->diaBranchType->currentIndex(), 0);
+    EXPECT_EQ(window->diaBranchType->currentText(), chosen);
+    EXPECT_EQ(window->diaBranchType->itemText(1), FromDeviceText(first.name, 16));
+    if (ValveHasPresetting()) {
+        EXPECT_EQ(window->diaBranchInitialPresettingHint->text(), RangeHint(second));
+        Type(window->diaBranchInitialPresetting,
+             QString::number(double{second.presettingMin}, 'f', 2));
+    }
+    window->diaBrOk->click();
+    ASSERT_FALSE(window->BranchEditPending);
+    EXPECT_EQ(CurrentProject.branches[0].valveIndex, 0);
+
+    // A type the new database no longer has is not chosen: Ok asks for one.
+    Pick(window->diaBranchType, 1);
+    ValveRecord renamed = first;
+    ToDeviceText(QStringLiteral("Gone"), renamed.name, 16);
+    PutDeviceValve(1, renamed);
+    synchronize();
+    EXPECT_EQ(window->diaBranchType->currentIndex(), -1);
+    EXPECT_EQ(window->diaBranchType->itemText(1), QStringLiteral("Gone"));
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Select type"));
+    window->diaBrOk->click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    window->diaBrCancel->click();
+
+    // With no edit pending the tree and the Branch page are drawn again from
+    // the new database: the branch's valve has a new name and range.
+    ValveRecord changed = DeviceValve(0);
+    ToDeviceText(QStringLiteral("AQ-New"), changed.name, 16);
+    changed.valveKind = 0;
+    changed.presettingMin = 0.5f;
+    changed.presettingMax = 7.5f;
+    PutDeviceValve(0, changed);
+    synchronize();
+    EXPECT_TRUE(BranchLines(0).contains(QStringLiteral("Valve type: AQ-New")))
+        << BranchLines(0).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->diaBranchType->currentText(), QStringLiteral("AQ-New"));
+    EXPECT_EQ(window->diaBranchInitialPresettingHint->text(), QStringLiteral("( 0.50 to 7.50 )"));
+    EXPECT_FALSE(window->diaBranchInitialPresetting->isHidden());
+}
+
 TEST_F(TransferWindowTest, OpenEdgeCasesOfTheInstrumentsList) {
     struct Case {
         const char* what;
