@@ -23,6 +23,7 @@ constexpr Key Keys[] = {
     {"Options", "Language", &Settings::language}, {"Options", "Firmware", &Settings::lastFirmware},
     {"Print", "Left", &Settings::marginLeft},     {"Print", "Right", &Settings::marginRight},
     {"Print", "Top", &Settings::marginTop},       {"Print", "Bottom", &Settings::marginBottom},
+    {"Options", "TextGroup", &Settings::textGroup},
 };
 
 } // namespace
@@ -42,6 +43,8 @@ void LoadSettingsFile(Settings& settings) {
     settings.flowUnit = std::clamp(settings.flowUnit, 0, MaxFlowUnitSetting);
     if (settings.language < 0 || settings.language >= LanguageCapacity)
         settings.language = 0;
+    if (settings.textGroup < 0 || settings.textGroup > 0xFFFF)
+        settings.textGroup = 0;
 }
 
 bool SaveSettingsFile(const Settings& settings, QString* reason) {

@@ -14,6 +14,7 @@ struct Settings {
     int marginBottom = 25; // [Print] Bottom
     int language = 0;      // [Options] Language: 0 is the source language
     int lastFirmware = 0;  // [Options] Firmware
+    int textGroup = 0;     // [Options] TextGroup: of the instrument read last, 0..65535
 };
 
 // The highest unit indexes a setting may hold: one past the last unit of each
@@ -28,13 +29,15 @@ QString SettingsFilePath();
 // Reads the eight settings, each with its default when the file, its section
 // or its key is missing or the value is no integer. The units are clamped to
 // 0..9 (flow) and 0..11 (pressure). A language outside the language tables
-// (0..99) reads as 0, the source language. Margins and firmware are taken as
-// they stand. The caller puts the units into DisplayFlow and DisplayPressure
-// and the language into CurrentLanguage.
+// (0..99) reads as 0, the source language, and a text group outside 0..65535
+// as 0. Margins and firmware are taken as they stand. The caller puts the
+// units into DisplayFlow and DisplayPressure and the language into
+// CurrentLanguage.
 void LoadSettingsFile(Settings& settings);
 
 // Writes the eight settings in the order Units (Flow, Pressure), Options
-// (Language, Firmware), Print (Left, Right, Top, Bottom), keeping every other
+// (Language, Firmware), Print (Left, Right, Top, Bottom), then the text group
+// (Options, TextGroup), keeping every other
 // key and section of the file. The file is replaced whole or not at all;
 // returns false when it could not be written, with the system's reason in
 // `reason` when one is given.

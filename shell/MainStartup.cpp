@@ -3,6 +3,7 @@
 // database read at start-up and on "Synchronization of valves".
 #include "shell/Main.h"
 
+#include "data/MemoryMap.h"
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
@@ -231,6 +232,9 @@ void TMainF::LoadSettings() {
         MarginBottom = settings.marginBottom;
         CurrentLanguage = settings.language;
         LastFirmware = settings.lastFirmware;
+        // Texts read before this run's first configuration read use the
+        // text group of the instrument read last.
+        ConfigBlock.textGroup = static_cast<uint16_t>(settings.textGroup);
         DisplayPressure.unit = PressUnit;
         DisplayFlow.unit = FlowUnit;
         settingsRead = true;
@@ -256,6 +260,7 @@ void TMainF::SaveSettings() {
         settings.marginBottom = MarginBottom;
         settings.language = CurrentLanguage;
         settings.lastFirmware = LastFirmware;
+        settings.textGroup = ConfigBlock.textGroup;
         saved = SaveSettingsFile(settings, &reason);
     } catch (...) {
         // Told below like a file that cannot be written.

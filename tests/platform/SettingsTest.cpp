@@ -24,7 +24,7 @@ protected:
     }
 
     // Every field set to a value no default has, so that each read shows.
-    static Settings Garbage() { return Settings{-77, -77, -77, -77, -77, -77, -77, -77}; }
+    static Settings Garbage() { return Settings{-77, -77, -77, -77, -77, -77, -77, -77, -77}; }
 
     static Settings Loaded() {
         Settings settings = Garbage();
@@ -44,6 +44,7 @@ void ExpectSettings(const Settings& s, const Settings& expected) {
     EXPECT_EQ(s.marginBottom, expected.marginBottom);
     EXPECT_EQ(s.language, expected.language);
     EXPECT_EQ(s.lastFirmware, expected.lastFirmware);
+    EXPECT_EQ(s.textGroup, expected.textGroup);
 }
 
 TEST_F(SettingsTest, FileLiesInTheUserDataFolder) {
@@ -73,6 +74,11 @@ TEST_F(SettingsTest, ValuesAreReadClampedOrTakenAsTheyStand) {
         // source language.
         {"[Options]\nLanguage=100\n", {1, 2, 25, 25, 25, 25, 0, 0}},
         {"[Options]\nLanguage=-1\n", {1, 2, 25, 25, 25, 25, 0, 0}},
+        // A text group is 16 bits; another number is no text group.
+        {"[Options]\nTextGroup=11\n", {1, 2, 25, 25, 25, 25, 0, 0, 11}},
+        {"[Options]\nTextGroup=65535\n", {1, 2, 25, 25, 25, 25, 0, 0, 65535}},
+        {"[Options]\nTextGroup=65536\n", {1, 2, 25, 25, 25, 25, 0, 0, 0}},
+        {"[Options]\nTextGroup=-1\n", {1, 2, 25, 25, 25, 25, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -82,11 +88,11 @@ TEST_F(SettingsTest, ValuesAreReadClampedOrTakenAsTheyStand) {
 }
 
 TEST_F(SettingsTest, NewFileHoldsTheKeysInTheirOrder) {
-    ASSERT_TRUE(SaveSettingsFile(Settings{3, 4, 10, 11, 12, 13, 2, 17}));
+    ASSERT_TRUE(SaveSettingsFile(Settings{3, 4, 10, 11, 12, 13, 2, 17, 11}));
     EXPECT_EQ(Contents(), "[Units]\nFlow=3\nPressure=4\n"
-                          "[Options]\nLanguage=2\nFirmware=17\n"
+                          "[Options]\nLanguage=2\nFirmware=17\nTextGroup=11\n"
                           "[Print]\nLeft=10\nRight=11\nTop=12\nBottom=13\n");
-    ExpectSettings(Loaded(), Settings{3, 4, 10, 11, 12, 13, 2, 17});
+    ExpectSettings(Loaded(), Settings{3, 4, 10, 11, 12, 13, 2, 17, 11});
 }
 
 TEST_F(SettingsTest, SaveUpdatesKeysInPlaceAndKeepsTheRest) {
@@ -95,7 +101,7 @@ TEST_F(SettingsTest, SaveUpdatesKeysInPlaceAndKeepsTheRest) {
     EXPECT_EQ(Contents(), "[Print]\nTop=22\nPaper=A4\nLeft=20\nRight=21\nBottom=23\n"
                           "[Window]\nWidth=846\n"
                           "[Units]\nPressure=6\nFlow=0\n"
-                          "[Options]\nLanguage=1\nFirmware=9\n");
+                          "[Options]\nLanguage=1\nFirmware=9\nTextGroup=0\n");
 }
 
 TEST_F(SettingsTest, FailedSaveReportsFalseAndTheNextStartReadsTheOldValues) {

@@ -123,7 +123,7 @@ TEST_F(CloseTest, ClosingUnchangedAsksNothingAndWritesTheSettings) {
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray text = settings.readAll();
     EXPECT_TRUE(text.startsWith("[Units]\nFlow=1\nPressure=5\n[Options]\nLanguage=0\nFirmware=0\n"
-                                "[Print]\nLeft=25\nRight=25\nTop=25\nBottom=25\n"))
+                                "TextGroup=0\n[Print]\nLeft=25\nRight=25\nTop=25\nBottom=25\n"))
         << text.toStdString();
 }
 
