@@ -3,6 +3,7 @@
 #include "data/DeviceText.h"
 #include "data/EditValues.h"
 #include "data/ParseNumber.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -44,7 +45,7 @@ bool SwapBranches(int a, int b) {
 }
 
 ProjectEntry ProjectEntryShown(const ProjectHeader& header) {
-    return {FromDeviceText(header.name, DeviceTextLength)};
+    return {ProjectNameText(header.name)};
 }
 
 BranchEntry BranchEntryShown(int branch) {
@@ -52,7 +53,7 @@ BranchEntry BranchEntryShown(int branch) {
     if (branch < 0 || branch >= BranchSlots)
         return shown;
     const BranchRecord& b = CurrentProject.branches[branch];
-    shown.name = FromDeviceText(b.name, DeviceTextLength);
+    shown.name = ProjectNameText(b.name);
     const auto pressure = [](double value) {
         DisplayPressure.value = value;
         return PressureText(DisplayPressure);
@@ -71,6 +72,27 @@ BranchEntry BranchEntryShown(int branch) {
     return shown;
 }
 
+QString UnheldCharactersDetail(const QStringList& characters) {
+    return characters.join(QLatin1Char(' '));
+}
+
+namespace {
+
+// Stores a typed name through the project's text group, or refuses it when
+// the group cannot hold one of its characters: stored, the name would read
+// back as another text.
+FieldCheck StoreName(const QString& name, uint8_t* field, EditField control) {
+    const TextGroup group = ProjectTextGroup();
+    const QStringList unheld = UnheldCharacters(name, group);
+    if (!unheld.isEmpty())
+        return {control, UnheldCharactersMessage, UnheldCharactersDetail(unheld)};
+    ToDeviceTextGroup(name, field, DeviceTextLength, group);
+    KeepProjectTextGroup();
+    return {};
+}
+
+} // namespace
+
 FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
                         const ProjectEntry* shown) {
     if (entry.name.isEmpty())
@@ -78,7 +100,7 @@ FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
     // A name left as shown keeps its bytes: the text shown may not map back
     // to them (a character of another text group, bytes after the end).
     if (!shown || entry.name != shown->name)
-        ToDeviceText(entry.name, header.name, DeviceTextLength);
+        return StoreName(entry.name, header.name, EditField::ProjectName);
     return {};
 }
 
@@ -92,8 +114,11 @@ FieldCheck CheckBranch(const BranchEntry& entry, BranchRecord& b, const BranchEn
 
     if (entry.name.isEmpty())
         return {EditField::BranchName, "Please fill name"};
-    if (!unchanged(&BranchEntry::name))
-        ToDeviceText(entry.name, b.name, DeviceTextLength);
+    if (!unchanged(&BranchEntry::name)) {
+        FieldCheck name = StoreName(entry.name, b.name, EditField::BranchName);
+        if (!name.Passed())
+            return name;
+    }
 
     // A chosen entry counts, even one whose name is empty.
     if (entry.manufacturer < 0)

@@ -5,6 +5,7 @@
 #include "data/ProjectImage.h"
 
 #include <QString>
+#include <QStringList>
 
 // Branch list. Each works on CurrentProject and leaves the modified flag, the
 // date stamp and the window to the caller.
@@ -37,11 +38,20 @@ enum class EditField {
 
 // The first check that failed: its field and its message (the source text,
 // to be translated by the caller). `field` is None when every check passed.
+// A message with "%s" takes `detail` in its place.
 struct FieldCheck {
     EditField field = EditField::None;
     const char* message = nullptr;
+    QString detail{};
     bool Passed() const { return field == EditField::None; }
 };
+
+// The refusal of a name with characters the instrument's text group cannot
+// hold; "%s" takes those characters.
+constexpr const char* UnheldCharactersMessage =
+    "These characters cannot be stored in the instrument: %s";
+// The characters of UnheldCharacters as the refusal lists them.
+QString UnheldCharactersDetail(const QStringList& characters);
 
 // What the Project page holds.
 struct ProjectEntry {
@@ -68,14 +78,17 @@ BranchEntry BranchEntryShown(int branch);
 
 // Checks the project name and stores it (its first 16 characters) into
 // `header`. With `shown`, the page as it was filled from `header`: a name
-// left as shown keeps the header's bytes.
+// left as shown keeps the header's bytes. A name the project's text group
+// cannot hold is refused, and the header keeps its name; a stored name
+// keeps that group as the project's own.
 FieldCheck CheckProject(const ProjectEntry& entry, ProjectHeader& header,
                         const ProjectEntry* shown = nullptr);
 
 // Checks the branch fields in their order and stores each into `record` as
 // soon as its own check has passed, so that a failure leaves the fields
-// before it stored. Choosing the valve makes it the current valve
-// (SelectValveFromCombos). Pressures and flows are read through
+// before it stored. The name is checked as the project name is. Choosing
+// the valve makes it the current valve (SelectValveFromCombos). Pressures
+// and flows are read through
 // DisplayPressure and DisplayFlow and checked as pascals and litres per hour;
 // presettings against the current valve's range when it has one. Text that
 // is no number is refused (an empty pressure or flow is NoValue). A

@@ -91,7 +91,10 @@ uint8_t ToDeviceChar(char16_t c) { return ToDeviceCharGroup(c, CurrentTextGroup(
 char16_t FromDeviceChar(uint8_t b) { return FromDeviceCharGroup(b, CurrentTextGroup()); }
 
 void ToDeviceText(const QString& text, uint8_t* field, int n) {
-    const TextGroup group = CurrentTextGroup();
+    ToDeviceTextGroup(text, field, n, CurrentTextGroup());
+}
+
+void ToDeviceTextGroup(const QString& text, uint8_t* field, int n, TextGroup group) {
     for (int i = 0; i < n; ++i)
         field[i] = i < text.size() ? ToDeviceCharGroup(text[i].unicode(), group) : 0;
 }
@@ -105,6 +108,21 @@ QString FromDeviceTextGroup(const uint8_t* field, int n, TextGroup group) {
 
 QString FromDeviceText(const uint8_t* field, int n) {
     return FromDeviceTextGroup(field, n, CurrentTextGroup());
+}
+
+QStringList UnheldCharacters(const QString& text, TextGroup group) {
+    QStringList unheld;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        QString character(text[i]);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            character += text[++i];
+        const bool held = character.size() == 1 && c != 0 &&
+                          FromDeviceCharGroup(ToDeviceCharGroup(c, group), group) == c;
+        if (!held && !unheld.contains(character))
+            unheld << character;
+    }
+    return unheld;
 }
 
 QString SubText(const QString& text, int start, int count) {

@@ -3,6 +3,7 @@
 // fields. The mapping depends on the instrument's text group: the current one
 // is the textGroup of the configuration block read last (0 before any read).
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -25,6 +26,14 @@ void ToDeviceText(const QString& text, uint8_t* field, int n);
 // The characters up to the first zero byte, or all n when there is none.
 QString FromDeviceText(const uint8_t* field, int n);
 QString FromDeviceTextGroup(const uint8_t* field, int n, TextGroup group);
+// ToDeviceText through `group` instead of the current one.
+void ToDeviceTextGroup(const QString& text, uint8_t* field, int n, TextGroup group);
+
+// The characters of `text` that `group` cannot hold: those that do not come
+// back from it as themselves (they would go out as other characters, or as a
+// zero byte that ends the text). Each is listed once, in the order of its
+// first appearance; a character beyond U+FFFF is one entry.
+QStringList UnheldCharacters(const QString& text, TextGroup group);
 
 // `count` characters from the 1-based position `start`, cut at the end.
 QString SubText(const QString& text, int start, int count);

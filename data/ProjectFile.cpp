@@ -3,11 +3,14 @@
 #include "data/DeviceText.h"
 #include "data/ParseNumber.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/ValueText.h"
 #include "data/Xml.h"
 #include "lang/Lang.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +18,15 @@
 #include <vector>
 
 namespace {
+
+// The text each name field of the project being read got from the file, the
+// last one where the file repeats a field.
+using FileNames = QHash<const uint8_t*, QString>;
+
+void ReadName(const QString& text, uint8_t* field, FileNames& names) {
+    ToDeviceText(text, field, DeviceTextLength);
+    names.insert(field, text);
+}
 
 // Element names, with their lengths known when compiling.
 constexpr QStringView BranchTag = u"Branch";
@@ -37,7 +49,7 @@ constexpr QStringView VersionTag = u"Version";
 
 void WriteBranch(const BranchRecord& branch) {
     XmlSave.BeginElement(BranchTag);
-    XmlSave.WriteString(NameTag, FromDeviceText(branch.name, DeviceTextLength));
+    XmlSave.WriteString(NameTag, ProjectNameText(branch.name));
     XmlSave.WriteString(ValveIndexTag, UShortText(branch.valveIndex));
     XmlSave.WriteString(ValveChksmTag, UShortText(branch.valveChecksum));
     XmlSave.WriteDouble(RequestFlowTag, branch.requestedFlow);
@@ -82,10 +94,10 @@ struct NotANumber {};
 // Offers the piece read last to the fields of a branch; the fields may come
 // in any order. Throws ConversionError or NotANumber for a number element
 // that holds none.
-void ReadBranchField(BranchRecord& branch) {
+void ReadBranchField(BranchRecord& branch, FileNames& names) {
     QString text;
     if (XmlLoad.GetString(NameTag, text)) {
-        ToDeviceText(text, branch.name, DeviceTextLength);
+        ReadName(text, branch.name, names);
         return;
     }
     uint16_t whole = 0;
@@ -106,12 +118,12 @@ void ReadBranchField(BranchRecord& branch) {
     }
 }
 
-void ReadHeaderField(ProjectHeader& header) {
+void ReadHeaderField(ProjectHeader& header, FileNames& names) {
     QString text;
     if (XmlLoad.GetString(NameTag, text))
-        ToDeviceText(text, header.name, DeviceTextLength);
+        ReadName(text, header.name, names);
     else if (XmlLoad.GetString(LastChangeTag, text))
-        ToDeviceText(text, header.lastChange, DeviceTextLength);
+        ReadName(text, header.lastChange, names);
     else {
         int16_t count = 0;
         if (XmlLoad.GetShort(BranchCountTag, count))
@@ -146,8 +158,8 @@ bool SaveProjectFile(const QString& fileName) {
     XmlSave.BeginElement(ProjectTag);
     XmlSave.WriteString(DeviceTag, u"K740 User Software");
     XmlSave.WriteString(VersionTag, FileVersionString());
-    XmlSave.WriteString(NameTag, FromDeviceText(header.name, DeviceTextLength));
-    XmlSave.WriteString(LastChangeTag, FromDeviceText(header.lastChange, DeviceTextLength));
+    XmlSave.WriteString(NameTag, ProjectNameText(header.name));
+    XmlSave.WriteString(LastChangeTag, ProjectNameText(header.lastChange));
     XmlSave.WriteShort(BranchCountTag, header.branchCount);
     XmlSave.BeginElement(BranchesTag);
     const int count = std::clamp<int>(header.branchCount, 0, MaxBranches);
@@ -176,6 +188,7 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
     std::memset(scratch.header.name, 0, DeviceTextLength);
     std::memset(scratch.header.lastChange, 0, DeviceTextLength);
     scratch.header.branchCount = 0;
+    FileNames names;
     int begun = 0;
     // The names of the elements open at each depth, for telling where a file
     // that ends early was cut.
@@ -198,7 +211,7 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
             if (XmlLoad.tag.isEmpty()) // indentation and line ends
                 continue;
             if (depth == 1) {
-                ReadHeaderField(scratch.header);
+                ReadHeaderField(scratch.header, names);
             } else if (depth == 3) {
                 if (XmlLoad.tag == BranchTag) {
                     // A branch beyond the 60th is skipped with its fields.
@@ -206,7 +219,7 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
                         InitBranch(scratch.branches[begun]);
                     ++begun;
                 } else if (begun >= 1 && begun <= MaxBranches) {
-                    ReadBranchField(scratch.branches[begun - 1]);
+                    ReadBranchField(scratch.branches[begun - 1], names);
                 }
             }
         }
@@ -228,6 +241,19 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
 
     result.branchesLeftOut = begun > MaxBranches;
     scratch.header.branchCount = static_cast<int16_t>(std::min(begun, MaxBranches));
+
+    // The names are held in the group in use. A name that group cannot hold
+    // keeps the file's text, which a save writes again unchanged.
+    ResetProjectNames();
+    KeepProjectTextGroup();
+    std::vector<const uint8_t*> fields{scratch.header.name, scratch.header.lastChange};
+    for (int i = 0; i < scratch.header.branchCount; ++i)
+        fields.push_back(scratch.branches[i].name);
+    for (const uint8_t* field : fields) {
+        const auto name = names.constFind(field);
+        if (name != names.cend() && KeepFileNameText(*name, field))
+            result.unheldNames << *name;
+    }
     CurrentProject = scratch;
     return true;
 }
@@ -237,5 +263,6 @@ bool ResetProject() {
     header.branchCount = 0;
     header.name[0] = 0;
     header.lastChange[0] = 0;
+    ResetProjectNames();
     return true;
 }

@@ -4,8 +4,10 @@
 // These are plain functions; the main window's New, Open, Save and Save as
 // actions call them and keep the file name and the project flags themselves.
 #include <QString>
+#include <QStringList>
 
-// Writes CurrentProject to `fileName`, whole or not at all. True when the file
+// Writes CurrentProject to `fileName`, whole or not at all, its names as the
+// project shows them (ProjectNameText). True when the file
 // was written and is in place; false when it could not be created or a write
 // failed, and then an earlier file of that name is left as it was.
 bool SaveProjectFile(const QString& fileName);
@@ -19,6 +21,8 @@ struct ProjectFileRead {
     // The file holds more than MaxBranches branches; only the first
     // MaxBranches were read.
     bool branchesLeftOut = false;
+    // The names that the text group in use cannot hold, as the file has them.
+    QStringList unheldNames;
 };
 
 // Reads `fileName` into a fresh project that replaces CurrentProject only when
@@ -38,9 +42,15 @@ struct ProjectFileRead {
 // no number (IsFileNumber: the "nan" and "inf" the writer puts for values
 // that are no finite number stay as they were). `read`, when given, says why
 // and whether branches were left out.
+//
+// The names are converted through the text group in use, which becomes the
+// project's. A name that group cannot hold keeps the file's text, which the
+// project shows and SaveProjectFile writes, until the user changes it; such
+// names are listed in `read`.
 bool LoadProjectFile(const QString& fileName, ProjectFileRead* read = nullptr);
 
 // Empties the project header: branch count 0 and empty name and last-change
 // texts (only their first bytes are cleared). The branch slots keep their
-// contents. The caller resets its own file name and flags. Returns true.
+// contents. The names follow the group in use again. The caller resets its
+// own file name and flags. Returns true.
 bool ResetProject();

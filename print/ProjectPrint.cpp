@@ -2,6 +2,7 @@
 
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -20,7 +21,7 @@ void AddBranch(PrintOut& out, int i) {
     out.AddLine(ProjectRule());
 
     out.Label(Translate(QStringLiteral("Branch")));
-    out.Field(FromDeviceText(branch.name, 16));
+    out.Field(ProjectNameText(branch.name));
     out.NewLine();
 
     out.Label(Translate(QStringLiteral("Valve")));
@@ -85,7 +86,7 @@ void BuildProjectPrintOut(PrintOut& out) {
         out.AddLine(QStringLiteral(" "));
 
         out.Label(Translate(QStringLiteral("Project")));
-        out.Field(FromDeviceText(header.name, 16));
+        out.Field(ProjectNameText(header.name));
         out.Field(QStringLiteral(" "));
         out.Field(QStringLiteral(" "));
         out.Field(Translate(QStringLiteral("Page")) + u' ' + IntText(page));
@@ -94,7 +95,7 @@ void BuildProjectPrintOut(PrintOut& out) {
         out.AddLine(ProjectRule());
 
         out.Label(Translate(QStringLiteral("Last change")));
-        out.Field(FromDeviceText(header.lastChange, 16));
+        out.Field(ProjectNameText(header.lastChange));
         out.NewLine();
 
         int i = first;

@@ -412,6 +412,7 @@ public:
 private:
     TMainF& window;
     std::unique_ptr<ProjectImage> kept; // the project with the pending branch
+    int keptBranch = -1;                // the pending branch's place in it
 };
 
 // The program's main window.

@@ -7,6 +7,7 @@
 #include "data/BranchEdit.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "lang/Lang.h"
 
 #include <QLineEdit>
@@ -42,10 +43,9 @@ void TMainF::actDeleteBranchExecute() {
     if (header.branchCount <= 0)
         return;
     // The question names the branch it deletes.
-    const QString name =
-        CurrentBranch >= 0 && CurrentBranch < header.branchCount
-            ? FromDeviceText(CurrentProject.branches[CurrentBranch].name, DeviceTextLength)
-            : QString();
+    const QString name = CurrentBranch >= 0 && CurrentBranch < header.branchCount
+                             ? ProjectNameText(CurrentProject.branches[CurrentBranch].name)
+                             : QString();
     if (AskYes(TranslateColon(QStringLiteral("Branch")) + name + QLatin1Char('\n') +
                    TranslateCStr(QStringLiteral("Do you agree?")),
                TranslateCStr(QStringLiteral("Delete the branch")))) {

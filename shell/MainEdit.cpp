@@ -10,6 +10,7 @@
 #include "data/DeviceText.h"
 #include "data/EditValues.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -203,11 +204,17 @@ void TMainF::RefuseField(QWidget* control, const QString& message) {
     ShowBox(message, TranslateCStr(QStringLiteral("Error")));
 }
 
+// The translated message of a failed check.
+static QString RefusalText(const FieldCheck& check) {
+    const QString message = QString::fromLatin1(check.message);
+    return check.detail.isEmpty() ? TranslateCStr(message) : TranslateFormat(message, check.detail);
+}
+
 void TMainF::diaOkClick() {
     const ProjectEntry shown = ProjectEntryShown(CurrentProject.header);
     const FieldCheck check = CheckProject({diaProjectName->text()}, CurrentProject.header, &shown);
     if (!check.Passed()) {
-        RefuseField(diaProjectName, TranslateCStr(QString::fromLatin1(check.message)));
+        RefuseField(diaProjectName, RefusalText(check));
         return;
     }
     // The stamp replaces whatever was typed into the date edit.
@@ -277,8 +284,7 @@ void TMainF::diaBrOkClick() {
     if (check.Passed() || check.field > EditField::Type)
         UpdateHints();
     if (!check.Passed()) {
-        RefuseField(BranchFieldControl(check.field),
-                    TranslateCStr(QString::fromLatin1(check.message)));
+        RefuseField(BranchFieldControl(check.field), RefusalText(check));
         return;
     }
     CurrentProject.branches[CurrentBranch] = checked;
@@ -385,7 +391,7 @@ void TMainF::StampProjectDate() {
         field[length] = 0;
 
     UpdatingControls = true;
-    diaDate->setText(FromDeviceText(field, DeviceTextLength));
+    diaDate->setText(ProjectNameText(field));
     UpdatingControls = false;
     UpdateCaptionAndActions();
 }

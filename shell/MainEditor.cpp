@@ -5,6 +5,7 @@
 
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -64,12 +65,11 @@ void TMainF::RebuildTree() {
     QTreeWidgetItem* root = NewNode(TranslateCStr(QStringLiteral("Project")));
     QList<QTreeWidgetItem*> rootChildren;
 
-    ScratchText = TranslateColon(QStringLiteral("Project name")) +
-                  FromDeviceText(header.name, DeviceTextLength);
+    ScratchText = TranslateColon(QStringLiteral("Project name")) + ProjectNameText(header.name);
     rootChildren << NewNode(ScratchText);
     if (header.lastChange[0] != 0) {
-        ScratchText = TranslateColon(QStringLiteral("Last change")) +
-                      FromDeviceText(header.lastChange, DeviceTextLength);
+        ScratchText =
+            TranslateColon(QStringLiteral("Last change")) + ProjectNameText(header.lastChange);
         rootChildren << NewNode(ScratchText);
     }
 
@@ -87,7 +87,7 @@ void TMainF::RebuildTree() {
     const int branchCount = std::clamp<int>(header.branchCount, 0, MaxBranches);
     for (int i = 0; i < branchCount; ++i) {
         const BranchRecord& b = CurrentProject.branches[i];
-        ScratchText = branchLabel + FromDeviceText(b.name, DeviceTextLength);
+        ScratchText = branchLabel + ProjectNameText(b.name);
         QTreeWidgetItem* node = NewNode(ScratchText);
         const bool hasPresetting = SelectBranchValve(i);
         QList<QTreeWidgetItem*> lines{
@@ -131,8 +131,8 @@ void TMainF::ActivatePage(QWidget* page) {
 
 void TMainF::ShowProjectPage() {
     UpdatingControls = true;
-    diaProjectName->setText(FromDeviceText(CurrentProject.header.name, DeviceTextLength));
-    diaDate->setText(FromDeviceText(CurrentProject.header.lastChange, DeviceTextLength));
+    diaProjectName->setText(ProjectNameText(CurrentProject.header.name));
+    diaDate->setText(ProjectNameText(CurrentProject.header.lastChange));
     ActivatePage(TabPrj);
     UpdatingControls = false;
 }
@@ -160,7 +160,7 @@ void TMainF::ShowBranchPage(int branch) {
         return;
     UpdatingControls = true;
     const BranchRecord& b = CurrentProject.branches[branch];
-    diaBranchName->setText(FromDeviceText(b.name, DeviceTextLength));
+    diaBranchName->setText(ProjectNameText(b.name));
 
     ShowBranchValve(branch);
     UpdateHints();

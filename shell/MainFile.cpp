@@ -69,6 +69,14 @@ void TMainF::actOpenPrjFileExecute() {
                 QLatin1Char('\n') + fileName,
             platform::MessageButtons::Ok);
     }
+    // Names that the instrument's text group in use cannot hold are shown
+    // and saved as the file has them, and cannot go to the instrument.
+    if (!read.unheldNames.isEmpty())
+        ShowBox(TranslateFormat(QStringLiteral("These names cannot be stored in the instrument's "
+                                               "text group in use, and are kept as the file has "
+                                               "them:%s"),
+                                QLatin1Char('\n') + read.unheldNames.join(QLatin1Char('\n'))),
+                TranslateCStr(QStringLiteral("Open")));
 }
 
 void TMainF::ShowOpenedProject(bool fromDevice) {

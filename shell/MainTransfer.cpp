@@ -92,6 +92,7 @@ bool TMainF::SaveProjectToDevice() {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
     save.incomplete = [this, slot, &caption] { ShowBox(SlotIncompleteText(slot), caption); };
+    save.refused = [this, &caption](const QString& text) { ShowBox(text, caption); };
     bool written = false;
     {
         const ConfirmedProjectOnly confirmed(*this);
@@ -122,6 +123,9 @@ void TMainF::actSaveAsProjectK740Execute() {
         ShowBox(SlotIncompleteText(failedSlot),
                 TranslateCStr(QStringLiteral("Save as project to device")));
     };
+    const auto refused = [this](const QString& text) {
+        ShowBox(text, TranslateCStr(QStringLiteral("Save as project to device")));
+    };
     std::optional<ConfirmedProjectOnly> confirmed(std::in_place, *this);
     const int slot = WriteProjectAs(
         *Fix64Device, *this, CurrentProject,
@@ -136,7 +140,7 @@ void TMainF::actSaveAsProjectK740Execute() {
             typedName = choice.typedName;
             return choice;
         },
-        incomplete);
+        incomplete, refused);
     if (slot >= 0)
         DeviceSlotHeader = CurrentProject.header; // as written
     confirmed.reset();

@@ -625,6 +625,7 @@ ConfirmedProjectOnly::ConfirmedProjectOnly(TMainF& window) : window(window) {
     if (!window.NewBranchPending || pending < 0 || pending >= CurrentProject.header.branchCount)
         return;
     kept = std::make_unique<ProjectImage>(CurrentProject);
+    keptBranch = pending;
     DeleteBranch(pending);
     window.NewBranchPending = false;
 }
@@ -632,6 +633,11 @@ ConfirmedProjectOnly::ConfirmedProjectOnly(TMainF& window) : window(window) {
 ConfirmedProjectOnly::~ConfirmedProjectOnly() {
     if (!kept)
         return;
+    // A save into an instrument may have converted the names into its text
+    // group: the branches put back take the names as they are now.
+    for (int j = 0; j < CurrentProject.header.branchCount && j + 1 < BranchSlots; ++j)
+        std::memcpy(kept->branches[j < keptBranch ? j : j + 1].name,
+                    CurrentProject.branches[j].name, sizeof CurrentProject.branches[j].name);
     // Only the branch list is put back: a save may have renamed the project.
     std::memcpy(static_cast<void*>(CurrentProject.branches), kept->branches,
                 sizeof CurrentProject.branches);

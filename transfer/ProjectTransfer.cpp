@@ -1,6 +1,8 @@
 #include "transfer/ProjectTransfer.h"
 
+#include "data/BranchEdit.h"
 #include "data/DeviceText.h"
+#include "data/ProjectNames.h"
 #include "lang/Lang.h"
 #include "link/Connection.h"
 #include "link/Fix64usb.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,7 +38,45 @@ void ReadConfigShown(TFix64& device, StatusSink& status) {
     ReadConfigBlock(device);
 }
 
+// The project's names made fit for the instrument's text group, just read,
+// in `converted`. False, with the refusal told on `status` and through
+// `refused`, when the group cannot hold a character of them: then nothing may
+// be written.
+bool ConvertNamesForDevice(ProjectImage& converted, StatusSink& status,
+                           const std::function<void(const QString&)>& refused,
+                           const QString& typedName = QString()) {
+    const QStringList unheld = ConvertProjectNames(converted, ConfigBlock.textGroup, typedName);
+    if (unheld.isEmpty())
+        return true;
+    const QString text = UnheldNamesText(unheld);
+    status.SetStatus(text);
+    if (refused)
+        refused(text);
+    return false;
+}
+
+// The project has gone to the instrument as `written`: its names are now
+// those bytes, held in the instrument's text group.
+void TakeWrittenNames(ProjectImage& project, const ProjectImage& written) {
+    std::memcpy(project.header.name, written.header.name, sizeof project.header.name);
+    std::memcpy(project.header.lastChange, written.header.lastChange,
+                sizeof project.header.lastChange);
+    const int count = std::clamp<int>(written.header.branchCount, 0, MaxBranches);
+    for (int i = 0; i < count; ++i)
+        std::memcpy(project.branches[i].name, written.branches[i].name,
+                    sizeof project.branches[i].name);
+    SetProjectTextGroup(ConfigBlock.textGroup);
+    ClearFileNameTexts();
+}
+
 } // namespace
+
+QString UnheldNamesText(const QStringList& characters) {
+    return TranslateFormat(QStringLiteral("These characters of the project's names cannot be "
+                                          "stored in the instrument, so the project was not "
+                                          "written: %s"),
+                           UnheldCharactersDetail(characters));
+}
 
 void ReadConfigBlock(TFix64& device) {
     ConfigBlockLayout block;
@@ -96,13 +137,16 @@ QStringList SlotItems() {
 }
 
 QString DeviceProjectLabel(const ProjectHeader& header) {
-    return QStringLiteral("K740: ") + FromDeviceText(header.name, NameLength);
+    return QStringLiteral("K740: ") + ProjectNameText(header.name);
 }
 
 void TakeOverProject(const ProjectImage& read) {
     CurrentProject.header = read.header;
     const int count = std::clamp<int>(read.header.branchCount, 0, MaxBranches);
     std::memcpy(CurrentProject.branches, read.branches, count * sizeof(BranchRecord));
+    // Its names are held in the group of the instrument it came from.
+    SetProjectTextGroup(ConfigBlock.textGroup);
+    ClearFileNameTexts();
 }
 
 int ReadProjectFromDevice(TFix64& device, StatusSink& status,
@@ -149,6 +193,11 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
                 save.slotGone();
             return;
         }
+        // Names the instrument cannot hold are told before anything else.
+        CutBranchCount(project.header);
+        auto converted = std::make_unique<ProjectImage>(project);
+        if (!ConvertNamesForDevice(*converted, status, save.refused))
+            return;
         if (save.expectedHeader) {
             ProjectHeader inSlot;
             connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&inSlot), sizeof inSlot);
@@ -161,9 +210,8 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         }
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
-        CutBranchCount(project.header);
         slotTouched = true;
-        WriteSlotProject(connected, slot, project);
+        WriteSlotProject(connected, slot, *converted);
         slotTouched = false;
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing config")));
@@ -172,6 +220,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         WriteConfigBlock(connected, block);
         ConfigBlock = block;
         ClampConfig();
+        TakeWrittenNames(project, *converted);
 
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
         written = true;
@@ -212,7 +261,8 @@ QString SlotIncompleteText(int slot) {
 
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                    const std::function<SaveAsChoice(const QStringList&, int)>& choose,
-                   const std::function<void(int slot)>& incomplete) {
+                   const std::function<void(int slot)>& incomplete,
+                   const std::function<void(const QString&)>& refused) {
     int written = -1;
     int touchedSlot = -1; // a listed project's slot whose write is under way
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
@@ -227,11 +277,6 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         if (!choice.confirmed)
             return;
 
-        // What is written: the project under the typed name, if any. The
-        // project itself takes the name only once it is on the instrument.
-        ProjectHeader header = project.header;
-        if (!choice.typedName.isEmpty())
-            ToDeviceText(choice.typedName, header.name, NameLength);
         ConfigBlockLayout block = ConfigBlock;
         int target = choice.targetSlot;
         // A slot chosen from the list is one of the projects just listed; any
@@ -247,26 +292,24 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
             block.projectCount = static_cast<uint16_t>(count + 1);
         }
 
-        status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
+        // What is written: the project under the typed name, if any, its
+        // names in the instrument's text group. The project itself takes
+        // them only once it is on the instrument.
         CutBranchCount(project.header);
-        header.branchCount = project.header.branchCount;
-        // The branch records are written from the project in place; only the
-        // header may differ from the project's own.
-        const ProjectHeader own = project.header;
-        project.header = header;
-        try {
-            // A new slot is past the instrument's count until the block
-            // raises it, so a part-written one is in no list.
-            if (target < count)
-                touchedSlot = target;
-            WriteSlotProject(connected, target, project);
-            touchedSlot = -1;
-            block.currentSlot = static_cast<uint16_t>(target);
-            WriteConfigBlock(connected, block);
-        } catch (...) {
-            project.header = own;
-            throw;
-        }
+        auto converted = std::make_unique<ProjectImage>(project);
+        if (!ConvertNamesForDevice(*converted, status, refused, choice.typedName))
+            return;
+
+        status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
+        // A new slot is past the instrument's count until the block raises
+        // it, so a part-written one is in no list.
+        if (target < count)
+            touchedSlot = target;
+        WriteSlotProject(connected, target, *converted);
+        touchedSlot = -1;
+        block.currentSlot = static_cast<uint16_t>(target);
+        WriteConfigBlock(connected, block);
+        TakeWrittenNames(project, *converted);
         ConfigBlock = block;
         written = target;
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));

@@ -46,7 +46,8 @@ QStringList SlotItems();
 QString DeviceProjectLabel(const ProjectHeader& header);
 // Copies a project read by ReadSlotProject into CurrentProject: the header
 // and the branch records it counts. Records past the count keep their
-// contents.
+// contents. Its names are held in the text group of the configuration block
+// read with it.
 void TakeOverProject(const ProjectImage& read);
 
 // ---- whole commands, each over one connection ----
@@ -73,8 +74,18 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
 // would be out of every list. Nothing is written then, the status shows
 // SlotGoneText and `slotGone`, when given, is called (connection still open);
 // the result is false.
+//
+// The project's names go to the instrument in its text group (just read).
+// When that group cannot hold a character of them, nothing is written, and
+// the refusal (UnheldNamesText) is shown on the status (and given to
+// SlotSave::refused). After a write the project's names are held in that
+// group.
 bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
                         const std::function<void()>& slotGone = {});
+
+// The refusal of a write whose names hold `characters` that the instrument's
+// text group cannot hold.
+QString UnheldNamesText(const QStringList& characters);
 
 // What a save into the project's own slot checks first and tells the user.
 struct SlotSave {
@@ -90,6 +101,9 @@ struct SlotSave {
     // Called once the connection is closed when the write failed after the
     // first byte of the slot was sent: the slot may hold a mixed project.
     std::function<void()> incomplete;
+    // Called with the refusal when the instrument's text group cannot hold
+    // the project's names (connection still open); nothing is written.
+    std::function<void(const QString&)> refused;
 };
 
 // WriteProjectToSlot with the checks and reports of `save`. False when
@@ -124,6 +138,10 @@ struct SaveAsChoice {
 // `incomplete`, when given, is called with the slot once the connection is
 // closed when a write over a listed project failed after the slot's first
 // byte was sent.
+//
+// The names go over, and a name the instrument cannot hold is refused (told
+// through `refused`), as in WriteProjectToSlot.
 int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                    const std::function<SaveAsChoice(const QStringList&, int)>& choose,
-                   const std::function<void(int slot)>& incomplete = {});
+                   const std::function<void(int slot)>& incomplete = {},
+                   const std::function<void(const QString&)>& refused = {});

@@ -1,5 +1,7 @@
 #include "transfer/Projectwrite.h"
 
+#include "data/BranchEdit.h"
+#include "data/DeviceText.h"
 #include "data/MemoryMap.h"
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
@@ -122,6 +124,18 @@ bool TProjectWriteF::ConfirmOverwrite() {
 }
 
 void TProjectWriteF::buttonOkClick() {
+    // A typed name goes to the instrument in its text group; a character
+    // that group cannot hold would be stored as another one.
+    const QStringList unheld = UnheldCharacters(editProjectName->text(), CurrentTextGroup());
+    if (!unheld.isEmpty()) {
+        editProjectName->setFocus();
+        platform::CurrentDialogs().MessageBox(
+            this, TranslateCStr(QStringLiteral("Error")),
+            TranslateFormat(QString::fromLatin1(UnheldCharactersMessage),
+                            UnheldCharactersDetail(unheld)),
+            platform::MessageButtons::Ok);
+        return;
+    }
     TargetSlot = ItemIndex();
     if (TargetSlot >= 0) {
         if (!ConfirmOverwrite())

@@ -4,6 +4,7 @@
 
 #include "data/DeviceText.h"
 #include "data/ParseNumber.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "data/ValveDatabase.h"
@@ -390,3 +391,70 @@ TEST_F(BranchEditTest, AProjectNameLeftAsShownKeepsItsBytes) {
 }
 
 } // namespace
+
+// A typed name the project's text group cannot hold is refused with those
+// characters, and the stored name stays; a name the group holds is stored.
+TEST_F(BranchEditTest, NamesTheTextGroupCannotHoldAreRefused) {
+    const struct {
+        TextGroup group;
+        const char16_t* typed;
+        const char16_t* refused; // the characters named, "" when stored
+    } cases[] = {
+        {0, u"Łódź", u"Ł ź"},   {0, u"Āraiši", u"Ā"},      {0, u"A\U0001F600B", u"\U0001F600"},
+        {0, u"€ 5", u"€"},      {0, u"Šatny Č.2", u""},    {1, u"Müller Straße", u""},
+        {3, u"Ćevapi", u"Ć"}, // would go out as a plain C
+        {11, u"Котельня", u""}, {11, u"Čistírna", u"Č í"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const QString refused = QString::fromUtf16(c.refused);
+        SCOPED_TRACE(typed.toStdString());
+        ConfigBlock.textGroup = c.group;
+        ResetProjectNames();
+
+        ProjectHeader header{};
+        ToDeviceText(QStringLiteral("Old"), header.name, 16);
+        const FieldCheck project = CheckProject({typed}, header);
+        BranchRecord branch{};
+        ToDeviceText(QStringLiteral("Old"), branch.name, 16);
+        BranchEntry entry = Valid();
+        entry.name = typed;
+        const FieldCheck onBranch = CheckBranch(entry, branch);
+
+        if (refused.isEmpty()) {
+            EXPECT_TRUE(project.Passed());
+            EXPECT_TRUE(onBranch.Passed());
+            EXPECT_EQ(FromDeviceText(header.name, 16), typed);
+            EXPECT_EQ(FromDeviceText(branch.name, 16), typed);
+            continue;
+        }
+        EXPECT_EQ(project.field, EditField::ProjectName);
+        EXPECT_EQ(onBranch.field, EditField::BranchName);
+        for (const FieldCheck& check : {project, onBranch}) {
+            EXPECT_STREQ(check.message, UnheldCharactersMessage);
+            EXPECT_EQ(check.detail, refused);
+        }
+        EXPECT_EQ(FromDeviceText(header.name, 16), QStringLiteral("Old"));
+        EXPECT_EQ(FromDeviceText(branch.name, 16), QStringLiteral("Old"));
+    }
+}
+
+// A stored name keeps the group it was typed in: reading another
+// instrument's configuration does not change how it reads, and later names
+// are checked against that group.
+TEST_F(BranchEditTest, StoredNamesKeepTheirTextGroup) {
+    ASSERT_TRUE(CheckProject({QStringLiteral("Čistírna Ústí")}, CurrentProject.header).Passed());
+    ConfigBlock.textGroup = 11;
+    EXPECT_EQ(ProjectNameText(CurrentProject.header.name), QStringLiteral("Čistírna Ústí"));
+    BranchEntry entry = Valid();
+    entry.name = QStringLiteral("Větev č.1");
+    BranchRecord& branch = CurrentProject.branches[0];
+    ASSERT_TRUE(CheckBranch(entry, branch).Passed());
+    EXPECT_EQ(ProjectNameText(branch.name), QStringLiteral("Větev č.1"));
+    entry.name = QStringLiteral("Ветка");
+    EXPECT_EQ(CheckBranch(entry, branch).detail, QStringLiteral("В е т к а"));
+
+    // A new project follows the group in use again.
+    ResetProjectNames();
+    EXPECT_EQ(ProjectTextGroup(), 11);
+}

@@ -5,6 +5,7 @@
 // separator is ".". Gives each test a fresh folder for its files.
 #include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 
 #include <QByteArray>
@@ -66,6 +67,7 @@ private:
     static void Reset() {
         std::memset(&CurrentProject, 0, sizeof CurrentProject);
         std::memset(&ConfigBlock, 0, sizeof ConfigBlock);
+        ResetProjectNames();
         DisplayPressure = {0.0, 0};
         DisplayFlow = {0.0, 0};
     }

@@ -4,6 +4,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "data/ValueText.h"
+#include "data/ProjectNames.h"
 #include "platform/Paths.h"
 #include "tests/data/DataFixture.h"
 #include "tests/support/TestSupport.h"
@@ -294,6 +295,43 @@ TEST_F(ProjectFileTest, NamesAreConvertedByTheGroupAtEachMoment) {
     ConfigBlock.textGroup = 11; // Č has no entry there: its low 8 bits go out
     ASSERT_TRUE(LoadProjectFile(path));
     EXPECT_EQ(CurrentProject.header.name[8], 0x0C);
+}
+
+// Names that the group in use cannot hold are converted as always, listed,
+// shown and saved again as the file has them; a name the user changes is
+// saved as typed. A file whose names the group holds lists none.
+TEST_F(ProjectFileTest, NamesTheGroupInUseCannotHoldAreListedAndSavedUnchanged) {
+    const QString project = QStringLiteral("Котельня");
+    const QString branch = QStringLiteral("Стояк 1");
+    const QString path =
+        ProjectWith(QStringLiteral("\t<Name>%1</Name>\n\t<Branches>\n").arg(project) +
+                    BranchLines(branch, 1.0) + BranchLines(QStringLiteral("Riser 2"), 2.0) +
+                    QStringLiteral("\t</Branches>\n"));
+    ProjectFileRead read;
+    ASSERT_TRUE(LoadProjectFile(path, &read));
+    EXPECT_EQ(read.unheldNames, QStringList({project, branch}));
+    EXPECT_EQ(CurrentProject.header.name[0], 0x1A); // К's low 8 bits, as before
+    EXPECT_EQ(ProjectNameText(CurrentProject.header.name), project);
+    EXPECT_EQ(ProjectNameText(CurrentProject.branches[0].name), branch);
+
+    const QString saved = Path(QStringLiteral("saved.proj"));
+    ASSERT_TRUE(SaveProjectFile(saved));
+    ConfigBlock.textGroup = 11;
+    ASSERT_TRUE(LoadProjectFile(saved, &read));
+    EXPECT_TRUE(read.unheldNames.isEmpty());
+    EXPECT_EQ(Name(CurrentProject.header.name), project);
+    EXPECT_EQ(Name(CurrentProject.branches[0].name), branch);
+    EXPECT_EQ(Name(CurrentProject.branches[1].name), QStringLiteral("Riser 2"));
+
+    // Back in group 0, a renamed branch is saved as renamed, the rest as read.
+    ConfigBlock.textGroup = 0;
+    ASSERT_TRUE(LoadProjectFile(saved));
+    SetName(CurrentProject.branches[0].name, QStringLiteral("Riser 1"));
+    ASSERT_TRUE(SaveProjectFile(saved));
+    ConfigBlock.textGroup = 11;
+    ASSERT_TRUE(LoadProjectFile(saved));
+    EXPECT_EQ(Name(CurrentProject.header.name), project);
+    EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("Riser 1"));
 }
 
 TEST_F(ProjectFileTest, UnreadableFileLeavesTheProjectUnchanged) {

@@ -624,3 +624,55 @@ TEST_F(EditorEditTest, EnterInAnOpenListOnlyPicks) {
     EXPECT_TRUE(window->BranchEditPending);
     EXPECT_TRUE(dialogs.Calls().empty());
 }
+
+// A name the instrument's text group cannot hold is refused at Ok on either
+// page with the characters it cannot hold; the stored name stays. A name the
+// group holds is stored.
+TEST_F(EditorEditTest, NamesTheTextGroupCannotHoldAreRefusedAtOk) {
+    const struct {
+        const char16_t* typed;
+        const char16_t* characters;
+    } refused[] = {
+        {u"Łódź", u"Ł ź"},
+        {u"Āraiši", u"Ā"},
+        {u"A\U0001F600B", u"\U0001F600"},
+        {u"€ 5", u"€"},
+    };
+    ShowValidBranch();
+    window->diaBrCancel->click();
+    ToDeviceText(QStringLiteral("Stored"), CurrentProject.header.name, 16);
+    window->ShowProjectPage();
+    for (const auto& c : refused) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        const QString message =
+            QStringLiteral("These characters cannot be stored in the instrument: ") +
+            QString::fromUtf16(c.characters);
+
+        Type(window->diaProjectName, typed);
+        dialogs.ExpectMessage(DialogAnswer::Ok, message, QStringLiteral("Error"));
+        window->diaOk->click();
+        EXPECT_TRUE(window->ProjectEditPending);
+        EXPECT_EQ(Focused(), window->diaProjectName);
+        window->diaCancel->click();
+        EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Stored"));
+
+        window->ShowBranchPage(0);
+        Type(window->diaBranchName, typed);
+        dialogs.ExpectMessage(DialogAnswer::Ok, message, QStringLiteral("Error"));
+        window->diaBrOk->click();
+        EXPECT_TRUE(window->BranchEditPending);
+        EXPECT_EQ(Focused(), window->diaBranchName);
+        window->diaBrCancel->click();
+        EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Old"));
+        EXPECT_FALSE(window->IsModified);
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+
+    window->ShowProjectPage();
+    Type(window->diaProjectName, QStringLiteral("Šatny Č.2"));
+    window->diaOk->click();
+    EXPECT_FALSE(window->ProjectEditPending);
+    EXPECT_EQ(CurrentProject.header.name[0], 0x8A);
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Šatny Č.2"));
+}

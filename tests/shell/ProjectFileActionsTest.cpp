@@ -1,8 +1,10 @@
 // The File menu's New, Open, Save and Save as, with their dialogs, and what
 // the user sees when a file cannot be read or written.
 #include "data/DeviceText.h"
+#include "data/MemoryMap.h"
 #include "data/ProjectFile.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "platform/SingleInstance.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
@@ -438,4 +440,56 @@ TEST_F(ProjectFileActionsTest, SaveUnderAFileSizeLimitOfZero) {
     EXPECT_TRUE(window.IsModified && window.IsNewProject);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The text group of the instrument read last is kept in the settings, so a
+// file saved with Cyrillic names opens as saved in the next run. With a group
+// that cannot hold its names, the user is told which, and a save writes them
+// as the file had them.
+TEST_F(ProjectFileActionsTest, NamesOfAFileOpenAsSavedWhateverTheGroupInUse) {
+    const QString cyrillic = QStringLiteral("Котельня");
+    ConfigBlock.textGroup = 11;
+    const QString path = WriteProjectFile(QStringLiteral("cyrillic.proj"), cyrillic);
+    ResetProjectNames();
+    QFile settings(DataFolder() + QStringLiteral("Valdrix.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Options]\nTextGroup=11\n");
+    settings.close();
+    ConfigBlock.textGroup = 0;
+
+    TMainF& window = StartIdle();
+    EXPECT_EQ(ConfigBlock.textGroup, 11);
+    dialogs.ExpectOpenFile(path);
+    window.mOpenPrj->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.diaProjectName->text(), cyrillic);
+
+    // An instrument of group 0 was read since; the settings keep it.
+    ConfigBlock.textGroup = 0;
+    window.SaveSettings();
+    ConfigBlock.textGroup = 5;
+    window.LoadSettings();
+    EXPECT_EQ(ConfigBlock.textGroup, 0);
+
+    dialogs.ExpectOpenFile(path);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("These names cannot be stored in the instrument's text "
+                                         "group in use, and are kept as the file has them:\n") +
+                              cyrillic,
+                          QStringLiteral("Open"));
+    window.mOpenPrj->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.diaProjectName->text(), cyrillic);
+    EXPECT_EQ(TreeTexts(window), (QStringList{"Project", "Project name: " + cyrillic,
+                                              "Branch: Riser 1", "Branch: Riser 2"}));
+
+    // A branch renamed and the project saved: the file keeps the other names.
+    ToDeviceText(QStringLiteral("Riser 3"), CurrentProject.branches[1].name, 16);
+    window.IsModified = true;
+    window.UpdateCaptionAndActions();
+    window.mSave->trigger();
+    ConfigBlock.textGroup = 11;
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(ProjectName(), cyrillic);
+    EXPECT_EQ(FromDeviceText(CurrentProject.branches[1].name, 16), QStringLiteral("Riser 3"));
 }

@@ -1,6 +1,8 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "data/MemoryMap.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
 #include "drivers/sim/k740sim.h"
@@ -50,6 +52,8 @@ void SettleWindows() {
 
 void ResetShellState() {
     CurrentProject = ProjectImage{};
+    std::memset(&ConfigBlock, 0, sizeof ConfigBlock);
+    ResetProjectNames();
     std::memset(&Manufacturers, 0, sizeof Manufacturers);
     std::memset(ManufacturerNames, 0, sizeof ManufacturerNames);
     std::memset(Valves, 0, sizeof Valves);

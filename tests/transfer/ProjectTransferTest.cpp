@@ -3,6 +3,7 @@
 // instrument's own memory is compared byte for byte.
 #include "transfer/ProjectTransfer.h"
 
+#include "data/ProjectNames.h"
 #include "tests/support/TestSupport.h"
 #include "tests/transfer/PrintText.h"
 #include "tests/transfer/SimInstrument.h"
@@ -376,6 +377,55 @@ TEST_F(ProjectTransferTest, SaveReadsAnErasedBlockAsTenAndWritesTheClampedCopy) 
     EXPECT_EQ(written.projectCount, 10);
     EXPECT_EQ(written.currentSlot, 3);
     EXPECT_EQ(written.textGroup, 0xFFFF);
+}
+
+// A project whose names were made in group 0 goes to an instrument of group
+// 11: names that read the same there keep their bytes, a name kept as a
+// file's text goes over converted, and a character the group cannot hold
+// stops the write before anything is written, by either command.
+TEST_F(ProjectTransferTest, NamesGoToTheInstrumentInItsTextGroupOrNotAtAll) {
+    ConfigBlockLayout block = sim::Config();
+    block.textGroup = 11;
+    sim::PutConfig(block);
+    SetProjectTextGroup(0);
+    *project = sim::MakeProject(QStringLiteral("Boiler"), 2, 0x52);
+    ToDeviceText(QStringLiteral("Čistírna"), project->branches[1].name, 16);
+
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    const QByteArray before = sim::Bytes(project.get(), sizeof *project);
+    QStringList told;
+    const auto refused = [&told](const QString& text) { told << text; };
+    SlotSave save;
+    save.refused = refused;
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 1, save));
+    EXPECT_EQ(WriteProjectAs(
+                  device, status, *project,
+                  [](const QStringList&, int) {
+                      return SaveAsChoice{true, -1, QStringLiteral("New")};
+                  },
+                  {}, refused),
+              -1);
+    const QString refusal = UnheldNamesText({QStringLiteral("Č"), QStringLiteral("í")});
+    EXPECT_EQ(told, QStringList({refusal, refusal}));
+    EXPECT_EQ(status.texts.last(), refusal);
+    EXPECT_TRUE(sim::Requests(CmdWriteEeprom).empty());
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_EQ(sim::Bytes(project.get(), sizeof *project), before);
+    EXPECT_EQ(ProjectTextGroup(), 0);
+
+    // The same branch named in Cyrillic, kept as a file's text.
+    const QString cyrillic = QStringLiteral("Котельня");
+    ToDeviceTextGroup(cyrillic, project->branches[1].name, 16, 0);
+    ASSERT_TRUE(KeepFileNameText(cyrillic, project->branches[1].name));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 1, save));
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(1), 16), sim::Bytes(before.constData(), 16));
+    EXPECT_EQ(FromDeviceTextGroup(
+                  reinterpret_cast<const uint8_t*>(Slot(1, 2).constData() + 44 + 78), 16, 11),
+              cyrillic);
+    EXPECT_EQ(Slot(1, 2), Expected(*project, 2));
+    EXPECT_EQ(ProjectTextGroup(), 11);
+    EXPECT_EQ(ProjectNameText(project->branches[1].name), cyrillic);
 }
 
 // ---- save as ---------------------------------------------------------------

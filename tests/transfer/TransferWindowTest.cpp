@@ -1471,3 +1471,69 @@ TEST_F(TransferWindowTest, ASaveToTheInstrumentLeavesTheFileBehind) {
     ASSERT_TRUE(LoadProjectFile(file));
     EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Slot only"));
 }
+
+// Names typed in the text group of one instrument stay as typed when another
+// instrument's list is read and cancelled, also in the file saved then. To
+// that instrument, whose group cannot hold them, nothing is written: the
+// typed name is refused in the save-as dialog, the project's names by both
+// commands, before anything is written.
+TEST_F(TransferWindowTest, AnotherInstrumentsTextGroupDoesNotChangeTheNames) {
+    OpenFromDevice(2);
+    RenameOnPage(QStringLiteral("Čistírna Ústí"));
+    Click(BranchNode(0));
+    Type(window->diaBranchName, QStringLiteral("Větev č.1"));
+    window->diaBrOk->click();
+    ASSERT_FALSE(window->BranchEditPending);
+
+    ConfigBlockLayout block = sim::Config();
+    block.textGroup = 11;
+    sim::PutConfig(block);
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now to device?"));
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
+                            [](QDialog& d) { OpenDialog(d).diaCancel->click(); });
+    window->actReadProject->trigger();
+    ASSERT_EQ(ConfigBlock.textGroup, 11);
+    EXPECT_EQ(window->PrjTree->topLevelItem(0)->child(0)->text(0),
+              QStringLiteral("Project name: Čistírna Ústí"));
+    EXPECT_EQ(BranchNode(0)->text(0), QStringLiteral("Branch: Větev č.1"));
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Čistírna Ústí"));
+    const QString file = TempPath(QStringLiteral("names.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    const QStringList lines = FileLines(file);
+    EXPECT_TRUE(lines.contains(QStringLiteral("\t<Name>Čistírna Ústí</Name>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("\t\t\t<Name>Větev č.1</Name>")));
+
+    window->IsModified = true;
+    window->UpdateCaptionAndActions();
+    const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        f.buttonOk->click();
+        EXPECT_TRUE(f.isVisible());
+        f.editProjectName->setText(QStringLiteral("Kotelna"));
+        f.buttonOk->click();
+    });
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("These characters cannot be stored in the instrument: "
+                                         "Č í Ú"),
+                          QStringLiteral("Error"));
+    // The characters of every name, the other branches' included, each once.
+    const QStringList branches{QStringLiteral("ě"), QStringLiteral("č"), QStringLiteral("ř"),
+                               QStringLiteral("í"), QStringLiteral("Š"), QStringLiteral("Ř")};
+    dialogs.ExpectMessage(DialogAnswer::Ok, UnheldNamesText(branches),
+                          QStringLiteral("Save as project to device"));
+    window->actSaveAsProjectK740->trigger();
+    dialogs.ExpectMessage(
+        DialogAnswer::Ok,
+        UnheldNamesText({QStringLiteral("Č"), QStringLiteral("í"), QStringLiteral("Ú"),
+                         QStringLiteral("ě"), QStringLiteral("č"), QStringLiteral("ř"),
+                         QStringLiteral("Š"), QStringLiteral("Ř")}),
+        QStringLiteral("Save project to device"));
+    window->actSaveProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+    EXPECT_TRUE(window->IsModified);
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Čistírna Ústí"));
+}
