@@ -77,6 +77,10 @@ public:
     // The header DeviceSlot held when the project was opened from it or last
     // written into it: a save compares the slot's header with it first.
     ProjectHeader DeviceSlotHeader{};
+    // Set when a save into DeviceSlot began writing and did not finish: the
+    // slot then holds this project's own writing, whole or in part, and the
+    // next save goes back into it without the other-project question.
+    bool DeviceSlotPartlyWritten = false;
     int32_t LastFirmware = 0;
     // The path of the valve-database file opened last is kept with the valve
     // database (ValveFilePath in data/ValveDatabase.h).

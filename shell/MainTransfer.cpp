@@ -67,6 +67,7 @@ void TMainF::actReadProjectExecute() {
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
     DeviceSlot = slot;
     DeviceSlotHeader = SlotHeaders[slot];
+    DeviceSlotPartlyWritten = false;
     ShowOpenedProject(true);
 }
 
@@ -86,8 +87,12 @@ bool TMainF::SaveProjectToDevice() {
     SlotSave save;
     save.slotGone = [this, slot, &caption] { ShowBox(SlotGoneText(slot), caption); };
     // A slot that now holds another project is overwritten only when the
-    // user says so; No writes nothing and keeps the project modified.
-    save.expectedHeader = &DeviceSlotHeader;
+    // user says so; No writes nothing and keeps the project modified. A
+    // slot that an earlier save of this project left part-written holds no
+    // other project, whatever its header now says.
+    if (!DeviceSlotPartlyWritten)
+        save.expectedHeader = &DeviceSlotHeader;
+    save.writeBegun = [this] { DeviceSlotPartlyWritten = true; };
     save.overwriteOther = [this, slot, &caption](const QString& nameInSlot) {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
@@ -97,8 +102,10 @@ bool TMainF::SaveProjectToDevice() {
     {
         const ConfirmedProjectOnly confirmed(*this);
         written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
-        if (written)
+        if (written) {
             DeviceSlotHeader = CurrentProject.header; // as written
+            DeviceSlotPartlyWritten = false;
+        }
     }
     if (written) {
         // A project that also has a file keeps it, and the file its own
@@ -141,8 +148,10 @@ void TMainF::actSaveAsProjectK740Execute() {
             return choice;
         },
         incomplete, refused);
-    if (slot >= 0)
+    if (slot >= 0) {
         DeviceSlotHeader = CurrentProject.header; // as written
+        DeviceSlotPartlyWritten = false;
+    }
     confirmed.reset();
     if (slot >= 0) {
         // The project now lives in that slot, whatever it was before, and

@@ -211,6 +211,8 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         slotTouched = true;
+        if (save.writeBegun)
+            save.writeBegun();
         WriteSlotProject(connected, slot, *converted);
         slotTouched = false;
 

@@ -98,6 +98,10 @@ struct SlotSave {
     std::function<bool(const QString& nameInSlot)> overwriteOther;
     // As for WriteProjectToSlot above.
     std::function<void()> slotGone;
+    // Called when the first byte of the slot is about to be sent: from then
+    // on the slot holds this project's writing, whole or in part, whatever
+    // becomes of the save.
+    std::function<void()> writeBegun;
     // Called once the connection is closed when the write failed after the
     // first byte of the slot was sent: the slot may hold a mixed project.
     std::function<void()> incomplete;

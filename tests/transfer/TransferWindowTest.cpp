@@ -968,23 +968,23 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         bool firstFails;    // the command that met the late reply fails
         bool listShown;     // ...after showing its list
         bool incompleteBox; // ...having begun to write a listed slot
-        bool askOnRetry;    // the header that did arrive makes the retry ask
     };
     // Requests: open = firmware 1, block 2-3, headers 4-6, branches of
     // slot 1 7-11. Save into slot 1 = block 1-2, slot header 3, branches
     // 4-8, header 9, block 10-11. Save as into the new slot 3 = block 1-2,
     // headers 3-5, branches 6-10, header 11, block 12-13.
     const Case cases[] = {
-        {"open, the firmware read", Operation::Open, 1, false, true, false, false},
-        {"open, the block", Operation::Open, 2, true, false, false, false},
-        {"open, a slot's header", Operation::Open, 5, true, false, false, false},
-        {"open, the branches", Operation::Open, 8, true, true, false, false},
-        {"save, the block", Operation::Save, 2, true, false, false, false},
-        {"save, the slot's header", Operation::Save, 3, true, false, false, false},
-        {"save, the header write", Operation::Save, 9, true, false, true, true},
-        {"save as, the block", Operation::SaveAs, 1, true, false, false, false},
-        {"save as, a slot's header", Operation::SaveAs, 4, true, false, false, false},
-        {"save as, the header write", Operation::SaveAs, 11, true, true, false, false},
+        {"open, the firmware read", Operation::Open, 1, false, true, false},
+        {"open, the block", Operation::Open, 2, true, false, false},
+        {"open, a slot's header", Operation::Open, 5, true, false, false},
+        {"open, the branches", Operation::Open, 8, true, true, false},
+        {"save, the block", Operation::Save, 2, true, false, false},
+        {"save, the slot's header", Operation::Save, 3, true, false, false},
+        {"save, the header write", Operation::Save, 9, true, false, true},
+        {"save, the block write", Operation::Save, 10, true, false, false},
+        {"save as, the block", Operation::SaveAs, 1, true, false, false},
+        {"save as, a slot's header", Operation::SaveAs, 4, true, false, false},
+        {"save as, the header write", Operation::SaveAs, 11, true, true, false},
     };
     const QStringList names = {QStringLiteral("1: Kotelna Č.2"),
                                QStringLiteral("2: Obytný dům Jih"),
@@ -1042,12 +1042,10 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         run();
         if (c.firstFails) {
             EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
-            // The user tries again.
+            // The user tries again. A slot that the failed save began to
+            // write holds this project's own writing: the retry writes it
+            // again without asking whether to overwrite another project.
             expectDialogs(c.op != Operation::Save, false);
-            if (c.askOnRetry)
-                dialogs.ExpectMessage(DialogAnswer::Yes,
-                                      SlotHoldsOtherText(1, QStringLiteral("Edited")),
-                                      QStringLiteral("Save project to device"));
             run();
         }
 
