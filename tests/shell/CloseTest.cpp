@@ -169,8 +169,9 @@ TEST_F(CloseTest, SettingsThatCannotBeSavedAreToldAndTheCloseGoesOn) {
         EXPECT_TRUE(window.close());
         EXPECT_EQ(dialogs.Pending(), 0);
         QFile settings(SettingsFile());
-        if (settings.open(QIODevice::ReadOnly))
+        if (settings.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(settings.readAll(), earlier);
+        }
 
         // Back to a data folder without a settings file.
         QFile::setPermissions(DataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
