@@ -803,7 +803,23 @@ TEST_F(TransferWindowTest, SaveAsOkNeedsANameOrAChosenSlot) {
 
 // ---- faults ------------------------------------------------------------------
 
+namespace {
+
 enum class Operation { Open, Save, SaveAs };
+
+QAction* ActionOf(TMainF& window, Operation op) {
+    switch (op) {
+    case Operation::Open:
+        return window.actReadProject;
+    case Operation::Save:
+        return window.actSaveProjectK740;
+    case Operation::SaveAs:
+        break;
+    }
+    return window.actSaveAsProjectK740;
+}
+
+} // namespace
 
 TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClosed) {
     struct Case {
@@ -922,17 +938,7 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
                                   QStringLiteral("Save project to device"));
         statusTexts.clear();
 
-        switch (c.op) {
-        case Operation::Open:
-            window->actReadProject->trigger();
-            break;
-        case Operation::Save:
-            window->actSaveProjectK740->trigger();
-            break;
-        case Operation::SaveAs:
-            window->actSaveAsProjectK740->trigger();
-            break;
-        }
+        ActionOf(*window, c.op)->trigger();
 
         EXPECT_EQ(dialogs.Pending(), 0);
         EXPECT_EQ(window->StatusText(), QString::fromLatin1(c.status));
@@ -1022,17 +1028,7 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
                                       QStringLiteral("Save project to device"));
         };
         const auto run = [&] {
-            switch (c.op) {
-            case Operation::Open:
-                window->actReadProject->trigger();
-                break;
-            case Operation::Save:
-                window->actSaveProjectK740->trigger();
-                break;
-            case Operation::SaveAs:
-                window->actSaveAsProjectK740->trigger();
-                break;
-            }
+            ActionOf(*window, c.op)->trigger();
             EXPECT_EQ(dialogs.Pending(), 0);
             ExpectClosedOnce();
         };
