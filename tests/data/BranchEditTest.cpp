@@ -228,7 +228,9 @@ TEST_F(BranchEditTest, AMissingPresettingMaximumIsCheckedAsOneHundred) {
             EXPECT_EQ(check.field, EditField::InitialPresetting);
         }
     }
-    EXPECT_EQ(Valves[0].presettingMax, 0.0f) << "the check changes no table entry";
+    // A packed field is read into a value first: the check binds a reference.
+    const float stored = Valves[0].presettingMax;
+    EXPECT_EQ(stored, 0.0f) << "the check changes no table entry";
 }
 
 // A branch as the page shows it: the texts of its stored values in the
