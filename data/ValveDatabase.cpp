@@ -216,21 +216,24 @@ bool SaveValveDatabase(QString* reason) {
 ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
                                   const std::function<void()>& manufacturersChanged) {
     ValveReadResult result;
-    result.taken = RunSingleInstrumentConnection(device, status, [&](TFix64& connected, uint32_t) {
-        auto db = std::make_unique<DatabaseImage>();
-        db->manufacturers = Manufacturers;
-        std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
-        std::memcpy(db->valves, Valves, sizeof Valves);
-        ReadFromInstrument(connected, status, *db);
-        ClearPastCounts(*db);
-        connected.ReadEepromBlock(DeviceMemoryMap::FirmwareNumber, &result.firmware, 1);
-        Manufacturers = db->manufacturers;
-        std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
-        std::memcpy(Valves, db->valves, sizeof Valves);
-        result.saved = SaveValveDatabase(&result.saveError);
-        if (manufacturersChanged)
-            manufacturersChanged();
-    });
+    result.taken = RunSingleInstrumentConnection(
+        device, status,
+        [&](TFix64& connected, uint32_t) {
+            auto db = std::make_unique<DatabaseImage>();
+            db->manufacturers = Manufacturers;
+            std::memcpy(db->names, ManufacturerNames, sizeof ManufacturerNames);
+            std::memcpy(db->valves, Valves, sizeof Valves);
+            ReadFromInstrument(connected, status, *db);
+            ClearPastCounts(*db);
+            connected.ReadEepromBlock(DeviceMemoryMap::FirmwareNumber, &result.firmware, 1);
+            Manufacturers = db->manufacturers;
+            std::memcpy(ManufacturerNames, db->names, sizeof ManufacturerNames);
+            std::memcpy(Valves, db->valves, sizeof Valves);
+            result.saved = SaveValveDatabase(&result.saveError);
+            if (manufacturersChanged)
+                manufacturersChanged();
+        },
+        &result.instruments);
     if (!result.taken) {
         result.saved = false;
         result.saveError.clear();

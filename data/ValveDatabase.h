@@ -108,6 +108,8 @@ struct ValveReadResult {
     // The firmware number of the instrument the database was read from, read
     // over the same connection once the database has arrived.
     uint8_t firmware = 0;
+    // The instruments counted: nothing is read unless exactly one is.
+    uint32_t instruments = 0;
 
     // A read counts as done once the tables hold it (a firmware check stores
     // the instrument's number then), whether or not its files were written.
@@ -122,12 +124,11 @@ struct ValveReadResult {
 // whoever stores the number knows the database it stands for), then writes
 // both files and calls
 // `manufacturersChanged` so that the manufacturer list can be refilled.
-// Nothing is read and nothing is shown unless exactly one instrument is
-// counted. A protocol failure shows "Device is not responding!" and leaves
-// the tables and the files as they were: the tables take over the new
-// database only once all of it has been read. Files that cannot be written
-// do not undo the read: the tables keep it, and the result says why the
-// files were not written. A missing driver library throws Fix64Error.
+// Nothing is read unless exactly one instrument is counted; with more, the
+// status tells that only one may be attached. A protocol failure shows "Device is not responding!"
+// and leaves the tables and the files as they were: the tables take over the new database only once
+// all of it has been read. Files that cannot be written do not undo the read: the tables keep it,
+// and the result says why the files were not written. A missing driver library throws Fix64Error.
 ValveReadResult ReadValveDatabase(TFix64& device, StatusSink& status,
                                   const std::function<void()>& manufacturersChanged);
 

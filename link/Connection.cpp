@@ -20,14 +20,23 @@ bool RunWork(TFix64& device, StatusSink& status, uint32_t count, const Connectio
         work(device, count);
         completed = true;
     } catch (...) {
-        status.SetStatus(TranslateExclaim(count == 0 ? QStringLiteral("Device is not connected")
-                                                     : QStringLiteral("Device is not responding")));
+        status.SetStatus(DeviceErrorText(count));
     }
     device.Close(0);
     return completed;
 }
 
 } // namespace
+
+QString DeviceErrorText(uint32_t count) {
+    if (count == 0)
+        return TranslateExclaim(QStringLiteral("Device is not connected"));
+    if (count == 1)
+        return TranslateExclaim(QStringLiteral("Device is not responding"));
+    // Every operation talks to the first instrument only, and which one that
+    // is cannot be told: the user must know that more are attached.
+    return TranslateExclaim(QStringLiteral("Two or more devices are connected, only one may be"));
+}
 
 bool RunConnection(TFix64& device, StatusSink& status, const ConnectionWork& work) {
     // The window keeps painting while the connection blocks it, and input
@@ -37,10 +46,15 @@ bool RunConnection(TFix64& device, StatusSink& status, const ConnectionWork& wor
     return RunWork(device, status, count, work);
 }
 
-bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status, const ConnectionWork& work) {
+bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status, const ConnectionWork& work,
+                                   uint32_t* counted) {
     const platform::BusyScope busy;
     const uint32_t count = SetUp(device);
+    if (counted)
+        *counted = count;
     if (count != 1) {
+        if (count > 1)
+            status.SetStatus(DeviceErrorText(count));
         device.Close(0);
         return false;
     }

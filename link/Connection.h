@@ -14,14 +14,22 @@
 // instruments counted when the connection was set up.
 using ConnectionWork = std::function<void(TFix64& device, uint32_t count)>;
 
+// The status text of a connection whose work failed, by the number of
+// instruments counted when it was set up: "Device is not connected!" for
+// none, "Device is not responding!" for one, and for more the text that tells
+// that only one may be attached (translated).
+QString DeviceErrorText(uint32_t count);
+
 // Runs `work` on one connection. A missing driver library throws Fix64Error
 // before any work and without a close. Any failure inside `work` is caught and
-// becomes the status text "Device is not connected!" (no instrument counted)
-// or "Device is not responding!" (translated), and nothing is retried.
+// becomes the status text DeviceErrorText, and nothing is retried.
 // Returns true when the work ended normally.
 bool RunConnection(TFix64& device, StatusSink& status, const ConnectionWork& work);
 
 // The variant of the valve-database read: unless exactly one instrument is
-// counted, the connection is closed again without work and without any status
-// text (and the result is false).
-bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status, const ConnectionWork& work);
+// counted, the connection is closed again without work (and the result is
+// false). With none it shows nothing; with more than one it shows
+// DeviceErrorText, since the user would otherwise never learn why nothing was
+// read. `counted`, when given, receives the count.
+bool RunSingleInstrumentConnection(TFix64& device, StatusSink& status, const ConnectionWork& work,
+                                   uint32_t* counted = nullptr);

@@ -388,6 +388,8 @@ private:
     // shown, for the end of "Synchronization of valves".
     bool valveReadSucceeded = false;
     int statusChanges = 0;
+    // The instruments the last valve read counted (it reads only from one).
+    uint32_t valveReadInstruments = 0;
 };
 
 // A drop-down list of the edit pages as the valve database fills it. Like a

@@ -7,6 +7,7 @@
 #include "data/Units.h"
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
+#include "link/Connection.h"
 #include "link/Fix64usb.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -112,8 +113,12 @@ void TMainF::timerAfterStartTimer() {
             // Whatever went wrong, the second load decides.
         }
         if (!LoadValveDatabase()) {
-            ShowBox(TranslateCStr(QStringLiteral("Application will be terminated")),
-                    TranslateCStr(QStringLiteral("Error reading valves")));
+            // With more than one instrument attached the read refused: the
+            // user learns why, or the next start fails the same way.
+            QString text = TranslateCStr(QStringLiteral("Application will be terminated"));
+            if (valveReadInstruments > 1)
+                text = DeviceErrorText(valveReadInstruments) + QLatin1Char('\n') + text;
+            ShowBox(text, TranslateCStr(QStringLiteral("Error reading valves")));
             terminateFunction(-1);
             return;
         }
@@ -134,6 +139,7 @@ void TMainF::mSynchronizationofvalvesClick() {
             TranslateCStr(QStringLiteral("Synchronization of valves")));
     const int shownBefore = statusChanges;
     valveReadSucceeded = false;
+    valveReadInstruments = 0;
     try {
         actReadValves->trigger();
     } catch (...) {
@@ -142,13 +148,14 @@ void TMainF::mSynchronizationofvalvesClick() {
     if (valveReadSucceeded)
         SetStatus(Translate(QStringLiteral("Done")));
     else if (statusChanges == shownBefore)
-        // No instrument, or more than one: the read said nothing.
-        SetStatus(TranslateExclaim(QStringLiteral("Device is not connected")));
+        // No instrument: the read said nothing.
+        SetStatus(DeviceErrorText(valveReadInstruments));
     // Otherwise the failure the read showed stays the last word.
 }
 
 void TMainF::actReadValvesExecute() {
     valveReadSucceeded = false;
+    valveReadInstruments = 0;
     if (!Fix64Device)
         return; // before the start-up sequence made the device object
     const ValveReadResult read =
@@ -156,6 +163,7 @@ void TMainF::actReadValvesExecute() {
     // The tables hold the instrument's database even when its files could
     // not be written; the user learns why the copy was not kept.
     valveReadSucceeded = read.taken;
+    valveReadInstruments = read.instruments;
     // The database now stands for the firmware it was read from, whoever
     // started the read (start-up, Synchronization of valves, the firmware
     // check): the next firmware check of that instrument reads nothing.

@@ -246,7 +246,9 @@ TEST_F(ValveDatabaseTest, ReadsTheDemoInstrumentsDatabase) {
     EXPECT_EQ(manufacturerList.items.size(), ManufacturerCount());
 }
 
-TEST_F(ValveDatabaseTest, NotExactlyOneInstrumentReadsAndShowsNothing) {
+// Nothing is read unless exactly one instrument is counted; with more the
+// status says that only one may be attached.
+TEST_F(ValveDatabaseTest, NotExactlyOneInstrumentReadsNothing) {
     for (uint32_t devices : {0u, 2u}) {
         SCOPED_TRACE(devices);
         k740sim_reset();
@@ -255,7 +257,10 @@ TEST_F(ValveDatabaseTest, NotExactlyOneInstrumentReadsAndShowsNothing) {
 
         EXPECT_FALSE(Read());
 
-        EXPECT_TRUE(status.texts.isEmpty());
+        EXPECT_EQ(status.texts, devices == 0
+                                    ? QStringList()
+                                    : QStringList{QStringLiteral(
+                                          "Two or more devices are connected, only one may be!")});
         EXPECT_EQ(k740sim_request_count(), 0u);
         EXPECT_EQ(k740sim_open_handles(), 0u);
         EXPECT_EQ(k740sim_bad_close_count(), 0u);

@@ -46,7 +46,7 @@ TEST_F(ConnectionTest, StatusTextDependsOnlyOnTheCount) {
         {1, K740SIM_FAULT_BAD_CRC, "Device is not responding!"},
         {1, K740SIM_FAULT_BAD_COMMAND, "Device is not responding!"},
         {1, K740SIM_FAULT_SILENT, "Device is not responding!"},
-        {2, K740SIM_FAULT_SILENT, "Device is not responding!"},
+        {2, K740SIM_FAULT_SILENT, "Two or more devices are connected, only one may be!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.devices << " devices, fault " << c.fault);
@@ -109,21 +109,29 @@ TEST_F(ConnectionTest, TwoInstrumentsWorkTalksToInstanceZero) {
 }
 
 TEST_F(ConnectionTest, SingleInstrumentVariantWorksOnlyWithOneInstrument) {
-    for (uint32_t devices : {0u, 2u}) {
+    // With none it says nothing (its caller does); with more it tells why
+    // nothing was read.
+    const QString twoDevices =
+        QStringLiteral("Two or more devices are connected, only one may be!");
+    for (uint32_t devices : {0u, 2u, 3u}) {
         k740sim_reset();
         k740sim_set_devices(devices);
         works = 0;
-        const bool done =
-            RunSingleInstrumentConnection(device, status, [this](TFix64&, uint32_t) { ++works; });
+        status.texts.clear();
+        uint32_t counted = 99;
+        const bool done = RunSingleInstrumentConnection(
+            device, status, [this](TFix64&, uint32_t) { ++works; }, &counted);
         EXPECT_FALSE(done) << devices;
         EXPECT_EQ(works, 0) << devices;
-        EXPECT_TRUE(status.texts.isEmpty()) << devices;
+        EXPECT_EQ(counted, devices);
+        EXPECT_EQ(status.texts, devices == 0 ? QStringList() : QStringList{twoDevices}) << devices;
         EXPECT_EQ(k740sim_request_count(), 0u) << devices;
         EXPECT_EQ(k740sim_open_handles(), 0u) << devices;
         EXPECT_EQ(k740sim_bad_close_count(), 0u) << devices;
     }
 
     k740sim_reset();
+    status.texts.clear();
     EXPECT_TRUE(RunSingleInstrumentConnection(device, status, [this](TFix64& link, uint32_t count) {
         ++works;
         EXPECT_EQ(count, 1u);

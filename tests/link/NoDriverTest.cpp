@@ -26,7 +26,9 @@ TEST(NoDriverTest, LoadDriverRaisesTheLibraryText) {
 
 TEST(NoDriverTest, ConnectionsStopBeforeTheirWork) {
     using Run = std::function<bool(TFix64&, StatusSink&, const ConnectionWork&)>;
-    const Run runs[] = {RunConnection, RunSingleInstrumentConnection};
+    const Run runs[] = {RunConnection, [](TFix64& d, StatusSink& s, const ConnectionWork& w) {
+                            return RunSingleInstrumentConnection(d, s, w);
+                        }};
     for (const Run& run : runs) {
         // Entry points and pipes left from an earlier connection: none of
         // them may be used or closed.

@@ -125,6 +125,47 @@ TEST_F(StartupTest, ValveFilesAndSettingsFromAnEarlierRunAreUsedWithoutAsking) {
     EXPECT_EQ(CurrentLanguage, 0);
 }
 
+// The valve read takes the database from one instrument only: with two
+// attached, both the first start and Synchronization of valves say why
+// nothing was read, instead of claiming that none is connected.
+TEST_F(StartupTest, FirstStartWithTwoInstrumentsSaysThatOnlyOneMayBeAttached) {
+    k740sim_set_devices(2);
+    TMainF& window = CreateWindows();
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Connect device and press Ok"),
+                          QStringLiteral("Reading Valves from device"));
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("Two or more devices are connected, only one may be!\n"
+                                         "Application will be terminated"),
+                          QStringLiteral("Error reading valves"));
+    window.timerAfterStartTimer();
+    ASSERT_EQ(ExitCodes().size(), 1u);
+    EXPECT_EQ(ExitCodes().front(), -1);
+}
+
+TEST_F(StartupTest, SynchronizationSaysHowManyInstrumentsStopTheRead) {
+    TMainF& window = StartIdle();
+    const struct {
+        uint32_t devices;
+        const char* text;
+    } cases[] = {
+        {0, "Device is not connected!"},
+        {2, "Two or more devices are connected, only one may be!"},
+        {3, "Two or more devices are connected, only one may be!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devices);
+        k740sim_reset();
+        k740sim_set_devices(c.devices);
+        statusTexts.clear();
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("Please connect device and switch on. Press Ok."));
+        window.mSynchronizationofvalves->trigger();
+        EXPECT_EQ(statusTexts, QStringList{QString::fromLatin1(c.text)});
+        EXPECT_EQ(k740sim_request_count(), 0u);
+    }
+    k740sim_reset();
+}
+
 TEST_F(StartupTest, SynchronizationWithoutInstrumentSaysSoAndKeepsTheFiles) {
     TMainF& window = StartIdle();
     QFile valves(ValvesFilePath());

@@ -842,11 +842,14 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
     // branches 5, header 1, block 2.
     const char* notConnected = "Device is not connected!";
     const char* notResponding = "Device is not responding!";
+    const char* twoDevices = "Two or more devices are connected, only one may be!";
     const char* read = "The project was successfully read";
     const char* written = "The project was successfully written";
     const Case cases[] = {
         {"open, no instrument", Operation::Open, 0, 0, 0, false, false, notConnected, false},
         {"open, two instruments", Operation::Open, 2, 0, 0, false, true, read, true},
+        {"open, two instruments, silent", Operation::Open, 2, K740SIM_FAULT_SILENT, 0, false, false,
+         twoDevices, false},
         {"open, silent", Operation::Open, 1, K740SIM_FAULT_SILENT, 0, false, false, notResponding,
          false},
         {"open, bad CRC", Operation::Open, 1, K740SIM_FAULT_BAD_CRC, 0, false, false, notResponding,
@@ -862,6 +865,8 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
         {"open, unplugged at the list", Operation::Open, 1, 0, 0, true, true, notResponding, false},
         {"save, no instrument", Operation::Save, 0, 0, 0, false, false, notConnected, false},
         {"save, two instruments", Operation::Save, 2, 0, 0, false, false, written, true},
+        {"save, two instruments, silent", Operation::Save, 2, K740SIM_FAULT_SILENT, 0, false, false,
+         twoDevices, false},
         {"save, silent", Operation::Save, 1, K740SIM_FAULT_SILENT, 0, false, false, notResponding,
          false},
         {"save, bad CRC", Operation::Save, 1, K740SIM_FAULT_BAD_CRC, 0, false, false, notResponding,
@@ -880,6 +885,8 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
          false, notResponding, false},
         {"save as, no instrument", Operation::SaveAs, 0, 0, 0, false, false, notConnected, false},
         {"save as, two instruments", Operation::SaveAs, 2, 0, 0, false, true, written, true},
+        {"save as, two instruments, silent", Operation::SaveAs, 2, K740SIM_FAULT_SILENT, 0, false,
+         false, twoDevices, false},
         {"save as, silent", Operation::SaveAs, 1, K740SIM_FAULT_SILENT, 0, false, false,
          notResponding, false},
         {"save as, bad CRC", Operation::SaveAs, 1, K740SIM_FAULT_BAD_CRC, 0, false, false,
@@ -1124,6 +1131,38 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsTheValvesOfTheNextSynchronizatio
             names << window->diaBranchManufacturer->itemText(i);
         EXPECT_EQ(names, shown);
     }
+}
+
+// With two instruments attached, the commands talk to the first one; when
+// that fails, or a valve read is refused for it, the user learns that only
+// one may be attached instead of being told that none is.
+TEST_F(TransferWindowTest, WithTwoInstrumentsAFailureSaysThatOnlyOneMayBeAttached) {
+    const QString twoDevices =
+        QStringLiteral("Two or more devices are connected, only one may be!");
+    k740sim_set_devices(2);
+    k740sim_set_fault(K740SIM_FAULT_SILENT, 0);
+    window->Button1->click();
+    EXPECT_EQ(window->StatusText(), twoDevices);
+
+    // The record log: its firmware check and its read both fail.
+    statusTexts.clear();
+    window->actReadRecords->trigger();
+    EXPECT_EQ(statusTexts.count(twoDevices), 2) << statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->StatusText(), twoDevices);
+    ExpectClosedOnce();
+
+    // A new firmware number: the valve read it starts is refused, and says why.
+    k740sim_set_fault(K740SIM_FAULT_NONE, 0);
+    window->LastFirmware = 99;
+    statusTexts.clear();
+    dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
+                            [](QDialog& d) { OpenDialog(d).diaCancel->click(); });
+    window->actReadProject->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(statusTexts.contains(twoDevices))
+        << statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->LastFirmware, 99);
+    ExpectClosedOnce();
 }
 
 // ---- test USB and closing ------------------------------------------------
