@@ -4,7 +4,10 @@
 #include "platform/ExecutablePath.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
 
 QString AppPathFor(const QString& executableFile, const QString& relative) {
     const QChar separator = QLatin1Char('/');
@@ -21,8 +24,8 @@ QString AppPathFor(const QString& executableFile, const QString& relative) {
     // Each cut removes only the first occurrence, wherever it stands, so that a
     // program built into Win32/Debug or Win32/Release of a development tree
     // finds the folders beside the tree's top.
-    for (const QString& cut :
-         {QStringLiteral("/./"), QStringLiteral("/Win32/Debug"), QStringLiteral("/Win32/Release")}) {
+    for (const QString& cut : {QStringLiteral("/./"), QStringLiteral("/Win32/Debug"),
+                               QStringLiteral("/Win32/Release")}) {
         const qsizetype at = folder.indexOf(cut);
         if (at >= 0)
             folder.remove(at, cut == QStringLiteral("/./") ? 2 : cut.size());
@@ -36,16 +39,31 @@ QString AppPath(const QString& relative) {
 
 namespace {
 
-// The per-user data folder. A relative XDG_DATA_HOME is invalid and ignored,
-// as the XDG rules say, so that the data folder never depends on the folder
-// the program was started from.
+// The user's home folder: HOME when it is an absolute path, else the one the
+// system's user database gives; empty when neither is absolute. A relative or
+// empty HOME is not used, so that nothing depends on the folder the program
+// was started from.
+QString HomeFolder() {
+    const QString set = qEnvironmentVariable("HOME");
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return QDir::cleanPath(set);
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+        const QString home = QFile::decodeName(user->pw_dir);
+        if (!home.isEmpty() && QDir::isAbsolutePath(home))
+            return QDir::cleanPath(home);
+    }
+    return {};
+}
+
+// The per-user data folder: XDG_DATA_HOME when it is an absolute path (a
+// relative one is invalid and ignored, as the XDG rules say), else
+// ".local/share" in the home folder; empty when there is no home folder.
 QString DataHome() {
     const QString set = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!set.isEmpty() && QDir::isRelativePath(set)) {
-        const QString home = QDir::homePath();
-        return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
-    }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return QDir::cleanPath(set);
+    const QString home = HomeFolder();
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
 }
 
 } // namespace

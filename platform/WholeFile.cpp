@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,12 +13,29 @@ namespace platform {
 
 namespace {
 
-// An existing file that nobody may write. The save file already refuses a
-// file the user may not write, but for root every file passes that check.
-bool MarkedReadOnly(const QString& fileName) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 &&
-           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+// What a file that is not a regular one is, for a message.
+QString KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+// "<file>: a named pipe, not a regular file", the file named as the system
+// finds it, after following links.
+QString NotRegularText(const QString& fileName, mode_t mode) {
+    // Callers may still look at errno, which finding the name must not change.
+    const int keptErrno = errno;
+    QString shown = QFileInfo(fileName).canonicalFilePath();
+    if (shown.isEmpty())
+        shown = fileName;
+    errno = keptErrno;
+    return shown + QStringLiteral(": ") + KindOfFile(mode) + QStringLiteral(", not a regular file");
 }
 
 } // namespace
@@ -34,9 +53,24 @@ bool WholeFileWriter::Open(const QString& fileName) {
     failed = false;
     error.clear();
     file.setFileName(fileName);
-    if (MarkedReadOnly(fileName)) {
-        error = QString::fromLocal8Bit(std::strerror(EACCES));
-        return false;
+    // The target as the save would replace it, after following links (the
+    // save file writes beside the file a link points at and renames over
+    // it, so the link stays a link). What is there and is not a regular file
+    // (a named pipe, a device, a folder) is refused before anything is
+    // written: a rename would put a regular file in its place.
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            error = NotRegularText(fileName, info.st_mode);
+            return false;
+        }
+        // An existing file that nobody may write. The save file already
+        // refuses a file the user may not write, but for root every file
+        // passes that check.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            error = QString::fromLocal8Bit(std::strerror(EACCES));
+            return false;
+        }
     }
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || Fail();
 }
@@ -92,26 +126,37 @@ bool WriteWholeFile(const QString& fileName, QByteArrayView bytes) {
     return writer.Open(fileName) && writer.Write(bytes) && writer.Commit();
 }
 
-bool OpenRegularFile(QFile& file, QIODevice::OpenMode extraMode) {
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode extraMode, QString* reason) {
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const auto failWithErrno = [&fail](int fd) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    };
     // Opened without blocking, so that a named pipe with no writer cannot
     // hold the program in open(); only then is the kind of file checked.
     const QByteArray name = QFile::encodeName(file.fileName());
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failWithErrno(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0)
+        return failWithErrno(fd);
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return false;
+        return fail(NotRegularText(file.fileName(), info.st_mode));
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failWithErrno(fd);
     if (!file.open(fd, QIODevice::ReadOnly | extraMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return fail(file.errorString());
     }
     return true;
 }

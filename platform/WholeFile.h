@@ -24,8 +24,11 @@ public:
 
     // Starts the temporary file; false when it cannot be created (the folder
     // does not exist or is not writable) or when the target exists and may
-    // not be written: the user lacks the right, or the file has no write
-    // permission for anyone (a file marked read-only is kept also for root).
+    // not be written: it is not a regular file once links are followed (a
+    // named pipe, a device, a folder, which a rename would replace), the
+    // user lacks the right, or the file has no write permission for anyone
+    // (a file marked read-only is kept also for root). A link to a regular
+    // file stays a link: the file it points at gets the new content.
     // A file still open is dropped first.
     bool Open(const QString& fileName);
     bool Open() { return Open(file.fileName()); }
@@ -61,6 +64,7 @@ bool WriteWholeFile(const QString& fileName, QByteArrayView bytes);
 // Opens `file` (its file name already set) for reading only when it names a
 // regular file. A named pipe, a device or a folder fails at once, as a file
 // that cannot be read, instead of blocking in the open or in the reads.
-bool OpenRegularFile(QFile& file, QIODevice::OpenMode extraMode = {});
+// `reason`, when given, gets the system's reason for a failure.
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode extraMode = {}, QString* reason = nullptr);
 
 } // namespace platform

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(AppPathTest, ProgramFolderLosesBuildFoldersAndDotFolders) {
@@ -93,6 +96,37 @@ TEST(UserDataPathTest, ARelativeDataHomeIsIgnored) {
     qputenv("HOME", previousHome);
     EXPECT_EQ(path, home.path() + QStringLiteral("/.local/share/K740 User Software/"));
     EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QDir(current.path()).isEmpty());
+}
+
+// A relative or empty HOME is not used either: the home folder comes from
+// the system's user database, whatever the current folder.
+TEST(UserDataPathTest, ARelativeHomeIsNotUsed) {
+    TemporaryUserData userData; // restores XDG_DATA_HOME afterwards
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString expectedHome = QDir::cleanPath(QFile::decodeName(user->pw_dir));
+    QTemporaryDir current;
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    qunsetenv("XDG_DATA_HOME");
+    // A folder of its own, removed afterwards, as this one lies in the real
+    // home folder.
+    const QString name = QStringLiteral("k740-test-%1").arg(::getpid());
+
+    QStringList paths;
+    for (const char* home : {"relative/home", "", "."}) {
+        qputenv("HOME", home);
+        paths << UserDataPath(name);
+    }
+
+    QDir::setCurrent(previousCurrent);
+    qputenv("HOME", previousHome);
+    const QString expected = expectedHome + QStringLiteral("/.local/share/") + name + u'/';
+    QDir(expectedHome).rmpath(QStringLiteral(".local/share/") + name);
+    for (const QString& path : paths)
+        EXPECT_EQ(path, expected);
     EXPECT_TRUE(QDir(current.path()).isEmpty());
 }
 
