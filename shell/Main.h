@@ -79,8 +79,12 @@ public:
     ProjectHeader DeviceSlotHeader{};
     // Set when a save into DeviceSlot began writing and did not finish: the
     // slot then holds this project's own writing, whole or in part, and the
-    // next save goes back into it without the other-project question.
+    // next save goes back into it without the other-project question while
+    // the slot's header is one of this project's.
     bool DeviceSlotPartlyWritten = false;
+    // The header that save was writing: the slot holds either it or
+    // DeviceSlotHeader unless someone else wrote there meanwhile.
+    ProjectHeader DeviceSlotWritingHeader{};
     int32_t LastFirmware = 0;
     // The path of the valve-database file opened last is kept with the valve
     // database (ValveFilePath in data/ValveDatabase.h).

@@ -88,11 +88,16 @@ bool TMainF::SaveProjectToDevice() {
     save.slotGone = [this, slot, &caption] { ShowBox(SlotGoneText(slot), caption); };
     // A slot that now holds another project is overwritten only when the
     // user says so; No writes nothing and keeps the project modified. A
-    // slot that an earlier save of this project left part-written holds no
-    // other project, whatever its header now says.
-    if (!DeviceSlotPartlyWritten)
-        save.expectedHeader = &DeviceSlotHeader;
-    save.writeBegun = [this] { DeviceSlotPartlyWritten = true; };
+    // slot that an earlier save of this project left part-written holds
+    // either the header it was opened with or the one that save was
+    // writing; any other header is another project put there since.
+    save.expectedHeader = &DeviceSlotHeader;
+    if (DeviceSlotPartlyWritten)
+        save.cutShortHeader = &DeviceSlotWritingHeader;
+    save.writeBegun = [this](const ProjectHeader& writing) {
+        DeviceSlotPartlyWritten = true;
+        DeviceSlotWritingHeader = writing;
+    };
     save.overwriteOther = [this, slot, &caption](const QString& nameInSlot) {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };

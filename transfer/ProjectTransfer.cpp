@@ -201,9 +201,11 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         if (save.expectedHeader) {
             ProjectHeader inSlot;
             connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&inSlot), sizeof inSlot);
-            if (!SameSlotProject(inSlot, *save.expectedHeader) &&
-                !(save.overwriteOther &&
-                  save.overwriteOther(FromDeviceText(inSlot.name, NameLength)))) {
+            const bool ownWriting =
+                SameSlotProject(inSlot, *save.expectedHeader) ||
+                (save.cutShortHeader && SameSlotProject(inSlot, *save.cutShortHeader));
+            if (!ownWriting && !(save.overwriteOther &&
+                                 save.overwriteOther(FromDeviceText(inSlot.name, NameLength)))) {
                 status.SetStatus(QString());
                 return;
             }
@@ -212,7 +214,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         slotTouched = true;
         if (save.writeBegun)
-            save.writeBegun();
+            save.writeBegun(converted->header);
         WriteSlotProject(connected, slot, *converted);
         slotTouched = false;
 

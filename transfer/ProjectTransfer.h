@@ -98,10 +98,15 @@ struct SlotSave {
     std::function<bool(const QString& nameInSlot)> overwriteOther;
     // As for WriteProjectToSlot above.
     std::function<void()> slotGone;
-    // Called when the first byte of the slot is about to be sent: from then
-    // on the slot holds this project's writing, whole or in part, whatever
-    // becomes of the save.
-    std::function<void()> writeBegun;
+    // The header a save cut short was writing into the slot: a slot whose
+    // header is this one holds that save's writing (its header went out
+    // before the save stopped), so it too is overwritten without asking.
+    const ProjectHeader* cutShortHeader = nullptr;
+    // Called with the header about to be written (in the instrument's bytes)
+    // when the first byte of the slot is about to be sent: from then on the
+    // slot holds this project's writing, whole or in part, whatever becomes
+    // of the save.
+    std::function<void(const ProjectHeader& writing)> writeBegun;
     // Called once the connection is closed when the write failed after the
     // first byte of the slot was sent: the slot may hold a mixed project.
     std::function<void()> incomplete;

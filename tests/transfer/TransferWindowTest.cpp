@@ -632,6 +632,65 @@ TEST_F(TransferWindowTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
     ExpectSlotHolds(3, CurrentProject);
 }
 
+// A save cut short leaves in its slot either the header the project was
+// opened with or the one the save was writing. The retry writes over either
+// without a question, but a project put into the slot since is another one:
+// the retry asks first, and No writes nothing.
+TEST_F(TransferWindowTest, ARetryAfterASaveCutShortAsksWhenTheSlotHoldsAnotherProject) {
+    struct Case {
+        const char* what;
+        uint32_t answered; // frames answered before the instrument fell silent
+        bool incompleteBox;
+        bool otherPutThere; // another project written into the slot meanwhile
+        DialogAnswer answer;
+    };
+    // Save into slot 1: block 2, the slot's header 1, branches 5, header 1,
+    // block 2.
+    const uint32_t midBranches = 2 + 1 + 2, inTheBlock = 2 + 1 + 5 + 1;
+    const Case cases[] = {
+        {"old header kept, nothing since", midBranches, true, false, DialogAnswer::Ok},
+        {"new header written, nothing since", inTheBlock, false, false, DialogAnswer::Ok},
+        {"old header kept, another project since", midBranches, true, true, DialogAnswer::No},
+        {"new header written, another project since", inTheBlock, false, true, DialogAnswer::Yes},
+    };
+    const QString caption = QStringLiteral("Save project to device");
+    const ProjectImage other = sim::MakeProject(QStringLiteral("Garáže"), 2, 0x21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        window->IsModified = false;
+        OpenFromDevice(1);
+        RenameOnPage(QStringLiteral("Škola B"));
+
+        k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, c.answered);
+        if (c.incompleteBox)
+            dialogs.ExpectMessage(DialogAnswer::Ok, SlotIncompleteText(1), caption);
+        window->actSaveProjectK740->trigger();
+        ASSERT_EQ(dialogs.Pending(), 0);
+        ASSERT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
+        ASSERT_TRUE(window->IsModified);
+
+        k740sim_set_fault(K740SIM_FAULT_NONE, 0);
+        if (c.otherPutThere) {
+            sim::PutProject(1, other, 2);
+            dialogs.ExpectMessage(c.answer, SlotHoldsOtherText(1, QStringLiteral("Garáže")),
+                                  caption);
+        }
+        const QByteArray eeprom = sim::Eeprom(0, 0xD000);
+        window->actSaveProjectK740->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        if (c.answer == DialogAnswer::No) {
+            EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
+            EXPECT_TRUE(window->IsModified);
+            continue;
+        }
+        EXPECT_EQ(window->StatusText(), QStringLiteral("The project was successfully written"));
+        ExpectSlotHolds(1, CurrentProject);
+        EXPECT_FALSE(window->IsModified);
+        ExpectClosedOnce();
+    }
+}
+
 TEST_F(TransferWindowTest, SaveAfterTheListWasClosedWithoutAChoiceStillSaves) {
     OpenFromDevice(2);
     dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"),
