@@ -7,6 +7,7 @@
 #include "data/Units.h"
 #include "data/ValueText.h"
 #include "lang/Lang.h"
+#include "platform/CutLabel.h"
 #include "platform/Pause.h"
 #include "platform/Widgets.h"
 #include "records/RecordChart.h"
@@ -153,13 +154,13 @@ void TRecordsF::BuildLayout() {
     Panel1->setFixedWidth(200);
     auto* column = new QVBoxLayout(Panel1);
     column->setContentsMargins(6, 0, 6, 6);
-    diaLabel = Named(new QLabel(QStringLiteral("Record"), Panel1), "diaLabel");
+    diaLabel = Named(new platform::CutLabel(QStringLiteral("Record"), Panel1), "diaLabel");
     diaLabel->setFixedHeight(41);
     diaLabel->setAlignment(Qt::AlignCenter);
     diaLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     column->addWidget(diaLabel);
     const auto caption = [&](QLabel*& label, const char* name, const QString& text) {
-        label = Named(new QLabel(text, Panel1), name);
+        label = Named(new platform::CutLabel(text, Panel1), name);
         column->addWidget(label);
     };
     const auto edit = [&](QLineEdit*& line, const char* name) {
@@ -251,8 +252,7 @@ void TRecordsF::BuildLayout() {
     // The status bar: one text.
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    StatusLabel = Named(new QLabel(StatusBar1), "StatusLabel");
-    StatusBar1->addWidget(StatusLabel, 1);
+    StatusLabel = platform::AddStatusText(StatusBar1, "StatusLabel");
     outer->addWidget(StatusBar1);
 }
 
@@ -328,8 +328,7 @@ void TRecordsF::BuildMenu() {
 }
 
 void TRecordsF::SetStatus(const QString& text) {
-    StatusLabel->setText(text);
-    StatusLabel->repaint();
+    platform::ShowStatusText(StatusLabel, text);
 }
 
 QString TRecordsF::StatusText() const {

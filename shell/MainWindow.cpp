@@ -6,6 +6,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
+#include "platform/CutLabel.h"
 #include "platform/Widgets.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ QFrame* NewConfirmPanel(QWidget* page, const char* panelName, QLabel*& label, co
     auto* panel = Named(new QFrame(page), panelName);
     panel->setFixedHeight(49);
     Fill(panel, ConfirmPanelColour);
-    label = Named(new QLabel(panel), labelName);
+    label = Named(new platform::CutLabel(panel), labelName);
     label->setAlignment(Qt::AlignCenter);
     const QFont buttonFont = PixelFont(QStringLiteral("MS Sans Serif"), 11, true);
     cancel = Named(new QPushButton(QStringLiteral("Cancel"), panel), cancelName);
@@ -81,7 +82,7 @@ QFrame* NewConfirmPanel(QWidget* page, const char* panelName, QLabel*& label, co
 }
 
 QLabel* NewTitle(QWidget* page, const char* name, const QColor& colour) {
-    auto* title = Named(new QLabel(page), name);
+    auto* title = Named(new platform::CutLabel(page), name);
     title->setFixedHeight(32);
     title->setAlignment(Qt::AlignCenter);
     Fill(title, colour);
@@ -247,8 +248,7 @@ void TMainF::BuildLayout() {
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
-    StatusLabel = Named(new QLabel(StatusBar1), "StatusLabel");
-    StatusBar1->addWidget(StatusLabel, 1);
+    StatusLabel = platform::AddStatusText(StatusBar1, "StatusLabel");
     setStatusBar(StatusBar1);
 }
 
@@ -264,7 +264,7 @@ void TMainF::BuildProjectPage() {
     fields->setMinimumHeight(100);
     const auto row = [&](QLabel*& caption, const char* captionName, QLineEdit*& edit,
                          const char* editName, int top) {
-        caption = Named(new QLabel(fields), captionName);
+        caption = Named(new platform::CutLabel(fields), captionName);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caption->setGeometry(8, top, 190, 24);
         edit = Named(new QLineEdit(fields), editName);
@@ -307,13 +307,13 @@ void TMainF::BuildBranchPage() {
     const auto addRow = [&](QLabel*& caption, const char* captionName, QWidget* control, int width,
                             QLabel** hint, const char* hintName) {
         const int top = FirstTop + rowIndex * RowHeight;
-        caption = Named(new QLabel(fields), captionName);
+        caption = Named(new platform::CutLabel(fields), captionName);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caption->setGeometry(8, top, 190, 24);
         control->setParent(fields);
         control->setGeometry(206, top, width, 24);
         if (hint) {
-            *hint = Named(new QLabel(QStringLiteral("..."), fields), hintName);
+            *hint = Named(new platform::CutLabel(QStringLiteral("..."), fields), hintName);
             (*hint)->setGeometry(206 + width + 8, top, 220, 24);
             (*hint)->setFont(hintFont);
             QPalette palette = (*hint)->palette();
@@ -526,10 +526,7 @@ void TMainF::SetCaptions(QString (*translate)(const QString&)) {
 
 void TMainF::SetStatus(const QString& text) {
     ++statusChanges;
-    StatusLabel->setText(text);
-    // Painted at once: progress texts must show while an instrument transfer
-    // keeps the event loop from running.
-    StatusLabel->repaint();
+    platform::ShowStatusText(StatusLabel, text);
     emit StatusShown(text);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/Selunit.h"
 
 #include "lang/Lang.h"
+#include "platform/CutLabel.h"
 #include "platform/Widgets.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ TFUnitSel::TFUnitSel(QWidget* parent) : QDialog(parent) {
     setProperty("charset", 0);
     setFixedSize(312, 149);
 
-    diaFlowUnitCapt = new QLabel(QStringLiteral("Flow unit"), this);
+    diaFlowUnitCapt = new platform::CutLabel(QStringLiteral("Flow unit"), this);
     diaFlowUnitCapt->setObjectName(QStringLiteral("diaFlowUnitCapt"));
     diaFlowUnitCapt->setGeometry(8, 8, 145, 18);
     diaFlowUnit = new QComboBox(this);
@@ -48,7 +49,7 @@ TFUnitSel::TFUnitSel(QWidget* parent) : QDialog(parent) {
     for (const char* name : FlowUnitItems)
         diaFlowUnit->addItem(QString::fromLatin1(name));
 
-    diaPressUnitCapt = new QLabel(QStringLiteral("Pressure unit"), this);
+    diaPressUnitCapt = new platform::CutLabel(QStringLiteral("Pressure unit"), this);
     diaPressUnitCapt->setObjectName(QStringLiteral("diaPressUnitCapt"));
     diaPressUnitCapt->setGeometry(159, 8, 145, 18);
     diaPressureUnit = new QComboBox(this);

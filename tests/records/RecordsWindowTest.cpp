@@ -3,6 +3,7 @@
 // with zoom and titles, and every way a read can fail.
 #include "data/Units.h"
 #include "drivers/sim/k740sim.h"
+#include "platform/CutLabel.h"
 #include "platform/ShownText.h"
 #include "platform/WholeFile.h"
 #include "records/RecordChart.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QValueAxis>
@@ -558,6 +560,36 @@ TEST_F(RecordsShowTest, ALongDescriptionIsCutInTheTitlesAndKeptWhole) {
     EXPECT_EQ(tables->CurrentRecord.description, description);
     RecordsF->hide();
     EXPECT_EQ(dialogs.Failures(), QStringList());
+}
+
+// A long status text leaves the window's width as it was, and a long header
+// caption shows its start, cut at its end with its full text as a tooltip.
+TEST_F(RecordsShowTest, LongStatusAndCaptionsLeaveTheWindowsWidth) {
+    RecordsF->resize(869, 640);
+    RecordsF->show();
+    QApplication::processEvents();
+    const QRect geometry = RecordsF->geometry();
+    const QSize least = RecordsF->minimumSize();
+    const QSize leastHint = RecordsF->minimumSizeHint();
+
+    const QString status = QStringLiteral("Reading record 12 of 40: ").repeated(120);
+    const QString caption = QStringLiteral("Konzentration des Frostschutzmittels [%]");
+    RecordsF->SetStatus(status);
+    RecordsF->diaConcentrationCapt->setText(caption);
+    QApplication::processEvents();
+    EXPECT_EQ(RecordsF->geometry(), geometry);
+    EXPECT_EQ(RecordsF->minimumSize(), least);
+    EXPECT_EQ(RecordsF->minimumSizeHint(), leastHint);
+    EXPECT_EQ(RecordsF->StatusText(), status);
+    for (QLabel* shown : std::initializer_list<QLabel*>{RecordsF->StatusBar1->findChild<QLabel*>(),
+                                                        RecordsF->diaConcentrationCapt}) {
+        auto* label = qobject_cast<platform::CutLabel*>(shown);
+        ASSERT_NE(label, nullptr) << shown->objectName().toStdString();
+        EXPECT_TRUE(label->IsCut()) << shown->objectName().toStdString();
+        EXPECT_TRUE(label->text().startsWith(label->ShownText().chopped(1)));
+        EXPECT_EQ(label->toolTip(), label->text());
+    }
+    RecordsF->hide();
 }
 
 TEST_F(RecordsShowTest, TheDescriptionBoxShowsItsStart) {

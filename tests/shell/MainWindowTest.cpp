@@ -1,12 +1,17 @@
 // The main window's layout, menus and actions, and the rule that sets its
 // caption and enabled states.
 #include "data/ProjectImage.h"
+#include "lang/Lang.h"
+#include "platform/CutLabel.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +24,32 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-class MainWindowTest : public ShellTest {};
+class MainWindowTest : public ShellTest {
+protected:
+    // Loads language 1 of a list in the test's own folder, whose file holds
+    // `translations` (source text, translation).
+    void UseLanguage(const QList<QPair<QString, QString>>& translations) {
+        const QString folder = files.path() + QStringLiteral("/language/");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
+                                folder + QStringLiteral("messages_uk.txt")));
+        QFile ini(folder + QStringLiteral("messages.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Main]\nTotal=2\n[Names]\n0=English\n1=Longish\n[Charsets]\n0=0\n1=0\n"
+                  "[Files]\n0=messages_uk.txt\n1=longish.txt\n");
+        ini.close();
+        QString entries = QChar(0xFEFF);
+        for (const auto& [text, translation] : translations)
+            entries += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
+        QFile file(folder + QStringLiteral("longish.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(entries.utf16()), entries.size() * 2);
+        file.close();
+        InitLanguages(folder);
+        CurrentLanguage = 1;
+        ASSERT_TRUE(LoadLanguage());
+    }
+};
 
 TEST_F(MainWindowTest, ControlsAreNamedAsTheirMembers) {
     TMainF& window = CreateWindows();
@@ -293,4 +323,79 @@ TEST_F(MainWindowTest, StatusTextIsTheStatusBarsOneText) {
     StatusSink& sink = window;
     sink.SetStatus(QStringLiteral("Done"));
     EXPECT_EQ(sink.StatusText(), QStringLiteral("Done"));
+}
+
+// A status text of thousands of characters (the characters an instrument
+// cannot hold, for sixty names) is cut to what the status bar shows: the
+// window keeps its width and its least width, and the text stays whole.
+TEST_F(MainWindowTest, ALongStatusTextLeavesTheWindowsWidth) {
+    TMainF& window = CreateWindows();
+    window.show();
+    QCoreApplication::processEvents();
+    const QRect geometry = window.geometry();
+    const QSize least = window.minimumSize();
+    const QSize leastHint = window.minimumSizeHint();
+
+    const QString text = QStringLiteral("Branch 12: \u00e6\u00f8\u00e5; ").repeated(200);
+    window.SetStatus(text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.geometry(), geometry);
+    EXPECT_EQ(window.minimumSize(), least);
+    EXPECT_EQ(window.minimumSizeHint(), leastHint);
+    EXPECT_EQ(window.StatusText(), text);
+    auto* shown = window.StatusBar1->findChild<platform::CutLabel*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsCut());
+    EXPECT_TRUE(shown->ShownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(shown->geometry().right(), window.StatusBar1->width());
+
+    // New leaves the window as it is, too.
+    window.SetStatus(QString());
+    window.actNewPrj->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.geometry(), geometry);
+}
+
+// A caption longer than its place shows its start, cut at its end with "…",
+// and its full text as a tooltip; at every window size.
+TEST_F(MainWindowTest, ALongCaptionShowsItsStart) {
+    const QString initialPressure =
+        QStringLiteral("Anfangsdruck (Differenzdruck vor Einregulierung)");
+    const QString confirm =
+        QStringLiteral("Wollen Sie die \u00c4nderungen wirklich \u00fcbernehmen "
+                       "oder lieber alles beim Alten lassen, wie es vorher war?");
+    UseLanguage({{QStringLiteral("Initial pressure"), initialPressure},
+                 {QStringLiteral("Confirm changes ?"), confirm}});
+    TMainF& window = CreateWindows();
+    window.ApplyLanguage();
+    window.show();
+    window.ShowBranchPage(0);
+    window.diaSaveChangesBranch->show();
+    QCoreApplication::processEvents();
+    const int width = window.width();
+
+    for (const int grow : {0, 300}) {
+        window.resize(width + grow, window.height());
+        QCoreApplication::processEvents();
+        const struct {
+            QLabel* label;
+            QString start; // the translation, before any unit
+        } cases[] = {
+            {window.diaBranchInitialPressureCapt, initialPressure + QStringLiteral(" [")},
+            {window.diaBranchConfirm, confirm},
+        };
+        for (const auto& c : cases) {
+            auto* label = qobject_cast<platform::CutLabel*>(c.label);
+            ASSERT_NE(label, nullptr) << c.label->objectName().toStdString();
+            EXPECT_TRUE(label->text().startsWith(c.start)) << label->text().toStdString();
+            const QString shown = label->ShownText();
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 8) << shown.toStdString();
+            EXPECT_TRUE(c.start.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), label->text());
+        }
+    }
+    // The confirm panel's buttons stay inside the window.
+    EXPECT_LE(window.diaBrOk->mapTo(&window, window.diaBrOk->rect().bottomRight()).x(),
+              window.width());
 }
