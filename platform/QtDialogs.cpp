@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <cmath>
 
 // Every dialog takes the user's input, also when it is shown in the middle of
@@ -25,19 +26,29 @@ namespace platform {
 
 namespace {
 
-// A message box is only as wide as its text and buttons, so a long caption
-// over a short text ("Reading Valves from device" over "Connect device and
-// press Ok") shows cut off in the title bar. The box is made at least as wide
-// as its caption in a bold title font, plus room for the title bar's buttons.
-void KeepTitleVisible(QMessageBox& box) {
+// A box is only as wide as its text and buttons, so a long caption over a
+// short text ("Reading Valves from device" over "Connect device and press
+// Ok", the program's name over "Print error") shows cut off in the title bar.
+// Every box is made at least as wide as its caption in a bold title font, plus
+// room for the title bar's buttons.
+int TitleBarWidth(const QWidget& box) {
     constexpr int TitleBarButtons = 3 * 32 + 32;
     QFont titleFont = box.font();
     titleFont.setBold(true);
-    const int width =
-        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarButtons;
+    return QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarButtons;
+}
+
+void KeepTitleVisible(QDialog& box) {
+    // Boxes set their own least size from their layouts.
+    auto* width = new QSpacerItem(TitleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(width, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (box.layout())
+        box.layout()->addItem(width);
+    else {
+        delete width;
+        box.setMinimumWidth(std::max(box.minimumWidth(), TitleBarWidth(box)));
+    }
 }
 
 // The title of the exception box, as the program's name.
@@ -83,6 +94,8 @@ void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
     const BusyPause takesInput;
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), text, QMessageBox::Ok,
                     parent);
+    box.setTextFormat(Qt::PlainText);
+    KeepTitleVisible(box);
     box.exec();
 }
 
@@ -135,18 +148,25 @@ bool QtDialogs::PageSetup(QWidget* parent, PageSetupOptions& options) {
 bool QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                            QString& value) {
     const BusyPause takesInput;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    dialog.sizeHint(); // lays the dialog out, so that its layout exists
+    KeepTitleVisible(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 void QtDialogs::ShowException(const QString& text) {
     const BusyPause takesInput;
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramTitle), text,
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    KeepTitleVisible(box);
     box.exec();
 }
 

@@ -8,12 +8,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using platform::DialogAnswer;
@@ -126,4 +128,51 @@ TEST(QtMessageBoxTest, IsAtLeastAsWideAsItsCaption) {
     dialogs.MessageBox(nullptr, caption, QStringLiteral("Ok?"), MessageButtons::Ok);
     EXPECT_GT(captionWidth, 0);
     EXPECT_GE(boxWidth, captionWidth + 96); // the caption beside the title bar's buttons
+}
+
+// Every box of the dialogs interface is wide enough for its caption: the
+// program's name over "Print error" is not cut in the title bar.
+TEST(QtMessageBoxTest, EveryBoxIsAtLeastAsWideAsItsCaption) {
+    const QString name = QStringLiteral("K740 User Software");
+    const QString caption = QStringLiteral("Error reading valves from the instrument's database");
+    platform::QtDialogs dialogs;
+    const struct {
+        const char* name;
+        QString caption;
+        std::function<void()> show;
+    } cases[] = {
+        {"message", caption,
+         [&] { dialogs.MessageBox(nullptr, caption, QStringLiteral("Ok?"), MessageButtons::Ok); }},
+        {"yes or no", caption,
+         [&] { dialogs.MessageBox(nullptr, caption, QStringLiteral("?"), MessageButtons::YesNo); }},
+        {"print error", name, [&] { dialogs.ShowMessage(nullptr, QStringLiteral("Print error")); }},
+        {"exception", name, [&] { dialogs.ShowException(QStringLiteral("Error")); }},
+        {"input", caption,
+         [&] {
+             QString value = QStringLiteral("a");
+             dialogs.InputQuery(nullptr, caption, QStringLiteral("Title"), value);
+         }},
+    };
+    for (const auto& c : cases) {
+        int boxWidth = 0;
+        int captionWidth = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QDialog*>(widget);
+                if (box && box->isVisible()) {
+                    QFont bold = box->font();
+                    bold.setBold(true);
+                    title = box->windowTitle();
+                    captionWidth = QFontMetrics(bold).horizontalAdvance(title);
+                    boxWidth = box->width();
+                    box->reject();
+                }
+            }
+        });
+        c.show();
+        EXPECT_EQ(title, c.caption) << c.name;
+        EXPECT_GT(captionWidth, 0) << c.name;
+        EXPECT_GE(boxWidth, captionWidth + 96) << c.name;
+    }
 }
