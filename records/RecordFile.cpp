@@ -48,16 +48,26 @@ void ReadDate(const CXmlLoad& xml, const TZaznamData* previous, QString& date) {
 
 // Reads the root element: header elements at depth 1 and samples at depth 3.
 // False when the first element is not a record. A piece cut short by the end
-// of the file is left out, and a file that ends before its record is closed
-// is marked incomplete; the reading stops at the sample after the last one
+// of the file is left out, and so is a sample the end cut before its Item
+// closed and its four values were read; a file that ends before its record is
+// closed is marked incomplete; the reading stops at the sample after the last one
 // the tables take. Throws ConversionError for a whole-number field that is
 // none.
 bool ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samples,
                   RecordFileError& why) {
     bool inRecord = false;
+    // The last sample begun: whether its Item is still open, and which of
+    // its four values were read whole.
+    bool sampleOpen = false;
+    unsigned sampleValues = 0;
+    constexpr unsigned AllValues = 0xF;
     for (;;) {
         const int depth = xml.ReadElement();
         if (xml.ended || xml.cut) {
+            // A sample the end cut short is no sample: shown and saved again,
+            // it would pass for a measurement with values it never had.
+            if (sampleOpen && sampleValues != AllValues)
+                samples.pop_back();
             why.incomplete = inRecord;
             return inRecord;
         }
@@ -72,6 +82,8 @@ bool ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samp
         }
         if (depth <= 0) // the record is closed
             return true;
+        if (depth < 3)
+            sampleOpen = false;
         if (depth == 1) {
             xml.GetString(DescriptionTag, header.description);
             xml.GetString(ManufacturerTag, header.valveManufacturer);
@@ -88,13 +100,18 @@ bool ReadElements(CXmlLoad& xml, TZaznam& header, std::vector<TZaznamData>& samp
                     return true;
                 }
                 samples.emplace_back();
+                sampleOpen = true;
+                sampleValues = 0;
             } else if (!samples.empty()) {
                 TZaznamData& sample = samples.back();
                 const TZaznamData* previous = samples.size() > 1 ? &sample - 1 : nullptr;
-                ReadDate(xml, previous, sample.date);
-                xml.GetString(TimeTag, sample.time);
-                xml.GetString(PressureTag, sample.pressure);
-                xml.GetString(FlowTag, sample.flow);
+                if (xml.tag == DateTag) {
+                    ReadDate(xml, previous, sample.date);
+                    sampleValues |= 1;
+                }
+                sampleValues |= xml.GetString(TimeTag, sample.time) ? 2 : 0;
+                sampleValues |= xml.GetString(PressureTag, sample.pressure) ? 4 : 0;
+                sampleValues |= xml.GetString(FlowTag, sample.flow) ? 8 : 0;
             }
         }
     }

@@ -41,7 +41,8 @@ struct RecordFileError {
 // presetting is kept as the text stored.
 //
 // A file that ends before its record is closed gives what was read whole (a
-// value cut by the end is left out) and is marked incomplete in `error`; a
+// value cut by the end is left out, and so is a sample cut by the end before
+// its four values were read) and is marked incomplete in `error`; a
 // file of more than RecordFileSampleLimit samples gives the first of them and
 // is marked in `error` too.
 //

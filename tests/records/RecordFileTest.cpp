@@ -168,29 +168,38 @@ TEST_F(RecordFileTest, AllOf50000SamplesAreReadAndALongerFileIsMarked) {
     }
 }
 
-// A file that ends before its record is closed keeps what was read whole and
-// leaves out a value the end cut.
+// A file that ends before its record is closed keeps what was read whole: a
+// value the end cut is left out, and so is a sample it cut before its four
+// values were read, so that what is shown and saved again holds only whole
+// samples.
 TEST_F(RecordFileTest, AFileCutShortGivesWhatWasReadWholeAndIsMarked) {
-    const QString start =
+    const QString first =
         QStringLiteral("<Record>\n\t<Description>Riser</Description>\n\t<Items>\n\t\t<Item>\n"
-                       "\t\t\t<Date>01.02.2024</Date>\n");
+                       "\t\t\t<Date>01.02.2024</Date>\n\t\t\t<Time>10:00:00</Time>\n"
+                       "\t\t\t<Pressure>11</Pressure>\n\t\t\t<Flow>1</Flow>\n\t\t</Item>\n");
+    const QString second = first + "\t\t<Item>\n\t\t\t<Date>02.02.2024</Date>\n";
+    const QString values = second + "\t\t\t<Time>10:00:01</Time>\n\t\t\t<Pressure>22</Pressure>\n";
     const struct {
         const char* name;
         QString body;
         int samples;
-        QString pressure; // of the first sample
         bool incomplete;
     } cases[] = {
-        {"in a value", start + "\t\t\t<Pressure>22", 1, "", true},
-        {"in a closing tag", start + "\t\t\t<Pressure>22</Press", 1, "", true},
-        {"in a tag", start + "\t\t\t<Pres", 1, "", true},
-        {"after a value", start + "\t\t\t<Pressure>22</Pressure>\n", 1, "22", true},
-        {"after a value, no line end", start + "\t\t\t<Pressure>22</Pressure>", 1, "22", true},
-        {"in the header", "<Record>\n\t<Description>Riser</Description>\n\t<Valve_Type>AQ", 0, "",
+        {"in a value", second + "\t\t\t<Pressure>22", 1, true},
+        {"in a closing tag", second + "\t\t\t<Pressure>22</Press", 1, true},
+        {"in a tag", second + "\t\t\t<Pres", 1, true},
+        {"after the date", second, 1, true},
+        {"after the date, no line end", second.chopped(1), 1, true},
+        {"after three values", values, 1, true},
+        {"in the Item tag", first + "\t\t<It", 1, true},
+        {"after the Item tag", first + "\t\t<Item>\n", 1, true},
+        {"after all four values", values + "\t\t\t<Flow>2</Flow>\n", 2, true},
+        {"in the closing Item tag", values + "\t\t\t<Flow>2</Flow>\n\t\t</It", 2, true},
+        {"after the closing Item tag", values + "\t\t\t<Flow>2</Flow>\n\t\t</Item>\n", 2, true},
+        {"in the header", "<Record>\n\t<Description>Riser</Description>\n\t<Valve_Type>AQ", 0,
          true},
-        {"whole, no line end",
-         start + "\t\t\t<Pressure>22</Pressure>\n\t\t</Item>\n\t</Items>\n</Record>", 1, "22",
-         false},
+        {"whole, no line end", values + "\t\t\t<Flow>2</Flow>\n\t\t</Item>\n\t</Items>\n</Record>",
+         2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +213,12 @@ TEST_F(RecordFileTest, AFileCutShortGivesWhatWasReadWholeAndIsMarked) {
         ASSERT_EQ(RecordData.SampleCount, c.samples);
         if (c.samples > 0) {
             EXPECT_EQ(RecordData.SampleTable[0].date, "01.02.2024");
-            EXPECT_EQ(RecordData.SampleTable[0].pressure, c.pressure);
+            EXPECT_EQ(RecordData.SampleTable[0].pressure, "11");
+        }
+        if (c.samples > 1) {
+            EXPECT_EQ(RecordData.SampleTable[1].date, "02.02.2024");
+            EXPECT_EQ(RecordData.SampleTable[1].pressure, "22");
+            EXPECT_EQ(RecordData.SampleTable[1].flow, "2");
         }
         EXPECT_EQ(RecordFilePartText(path, read),
                   c.incomplete ? "The record file is incomplete\n" + path +
@@ -212,14 +226,15 @@ TEST_F(RecordFileTest, AFileCutShortGivesWhatWasReadWholeAndIsMarked) {
                                : QString());
     }
 
-    // Saved again, the sample cut in its value is written without it.
-    const QString path = WriteFile(QStringLiteral("cut.r740"), start + "\t\t\t<Pressure>22");
+    // Saved again, the file holds the whole sample only.
+    const QString path = WriteFile(QStringLiteral("cut.r740"), values);
     ASSERT_TRUE(ReadRecordFile(path, RecordData));
     ASSERT_TRUE(WriteRecordFile(Path(QStringLiteral("again.r740")), RecordData));
     const QByteArray again = ReadBytes(Path(QStringLiteral("again.r740")));
     const QString text =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(again.constData()), again.size() / 2);
-    EXPECT_TRUE(text.contains(QStringLiteral("<Pressure></Pressure>")));
+    EXPECT_EQ(text.count(QStringLiteral("<Item>")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral("02.02.2024")));
     EXPECT_FALSE(text.contains(QStringLiteral("22")));
 }
 

@@ -736,11 +736,16 @@ TEST_F(RecordsShowTest, AFileCutShortIsShownAndToldAndAForeignFileIsRefused) {
                               QStringLiteral("\nOnly what was read completely is shown"),
                           QStringLiteral("Warning"));
     RecordsF->mOpen->trigger();
-    EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
+    // The sample the end cut is neither shown nor saved again.
+    EXPECT_EQ(RecordsF->Grid().RowCount(), 2);
     EXPECT_EQ(RecordsF->Grid().Cell(2, 1), "100");
-    EXPECT_EQ(RecordsF->Grid().Cell(1, 2), "10:00:00");
-    EXPECT_EQ(RecordsF->Grid().Cell(2, 2), "");
     EXPECT_EQ(RecordsF->StatusText(), "The record file is incomplete");
+    const QString again = TempPath(QStringLiteral("again.r740"));
+    dialogs.ExpectSaveFile(again);
+    RecordsF->mSaveAsRec->trigger();
+    RecordTables read;
+    ASSERT_TRUE(ReadRecordFile(again, read));
+    EXPECT_EQ(read.SampleCount, 1);
 
     // A project file is no record: refused, and the window keeps its record.
     const QString project = TempPath(QStringLiteral("project.proj"));
@@ -754,7 +759,7 @@ TEST_F(RecordsShowTest, AFileCutShortIsShownAndToldAndAForeignFileIsRefused) {
                               QStringLiteral("\nThis is not a record file"),
                           QStringLiteral("Error"));
     RecordsF->mOpen->trigger();
-    EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
+    EXPECT_EQ(RecordsF->Grid().RowCount(), 2);
     EXPECT_EQ(RecordsF->Grid().Cell(2, 1), "100");
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(dialogs.Failures(), QStringList());
