@@ -89,6 +89,15 @@ bool IsLatin1(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
+// The UTF-16 units of the character at `at` of `text`: 2 for a surrogate
+// pair, 0 past the end, else 1.
+qsizetype WholeCharUnits(const QString& text, qsizetype at) {
+    if (at >= text.size())
+        return 0;
+    return at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
+}
+
 // The characters of `text` from `from`, `count` of them, one byte each when
 // `wide` is false, else UTF-16LE.
 void AppendChars(Bytes& b, const QString& text, qsizetype from, qsizetype count, bool wide) {
@@ -218,8 +227,8 @@ void WriteSst(std::string& out, const QStringList& strings, uint32_t total) {
         const QString& text = strings[qsizetype(i)];
         const bool wide = !IsLatin1(text);
         const std::size_t charSize = wide ? 2 : 1;
-        // The header and the first character stay together.
-        if (room() < 3 + (text.isEmpty() ? 0 : charSize)) {
+        // The header and the first whole character stay together.
+        if (room() < 3 + std::size_t(WholeCharUnits(text, 0)) * charSize) {
             end();
             begin(Continue);
         }
@@ -230,16 +239,21 @@ void WriteSst(std::string& out, const QStringList& strings, uint32_t total) {
         b.U8(wide ? 1 : 0);
         qsizetype done = 0;
         while (done < text.size()) {
-            qsizetype fit = static_cast<qsizetype>(room() / charSize);
-            if (fit == 0) {
+            // Readers decode each record's part of a string on its own, so a
+            // part ends between whole characters, never between the two
+            // halves of a surrogate pair.
+            qsizetype n = std::min(static_cast<qsizetype>(room() / charSize), text.size() - done);
+            if (n > 0 && done + n < text.size() && text[done + n - 1].isHighSurrogate() &&
+                text[done + n].isLowSurrogate())
+                --n;
+            if (n == 0) {
                 // The rest goes on in a CONTINUE record that starts with the
                 // option flags of the remaining characters.
                 end();
                 begin(Continue);
                 b.U8(wide ? 1 : 0);
-                fit = static_cast<qsizetype>(room() / charSize);
+                continue;
             }
-            const qsizetype n = std::min(fit, text.size() - done);
             AppendChars(b, text, done, n, wide);
             done += n;
         }

@@ -293,6 +293,30 @@ TEST_F(ExportXlsTest, WriterSplitsLongAndWideStringsAcrossRecords) {
     EXPECT_EQ(third[7].toArray()[3].toArray()[1].toString(), u"last");
 }
 
+// Readers decode each record's part of a string on its own: the shared
+// string table is split between whole characters, so no part begins or ends
+// with half a surrogate pair, whatever the offset the records fall on.
+TEST_F(ExportXlsTest, EmojiTextsAreNeverSplitBetweenRecords) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString heat = QString::fromUcs4(U"\U0001F525");
+    // 3,000 rows whose texts hold pairs at every offset: the record limits
+    // fall on a pair's second half at least once.
+    std::vector<QStringList> rows;
+    rows.push_back({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Pressure"),
+                    QStringLiteral("Flow")});
+    for (int i = 0; i < 3000; ++i) {
+        const QString note =
+            QString(i % 7, u'x') + smile.repeated(1 + i % 5) + QString::number(i) + heat;
+        rows.push_back({note, heat.repeated(1 + i % 3) + QString::number(i),
+                        QStringLiteral("%1,5").arg(i), QString::number(i)});
+    }
+    // A string that starts with a pair right where a record runs out: with
+    // its header and first character kept together.
+    rows.push_back({smile.repeated(5000), QString(4111, u'a') + smile.repeated(3000), "", ""});
+    const TextGrid grid(std::move(rows));
+    CheckWorkbook(grid, QStringLiteral("emoji.xls"), false);
+}
+
 TEST_F(ExportXlsTest, LargeWorkbookNeedsDifatSectors) {
     // Unique 40-character texts in every cell: over 7.1 MB of stream, more
     // than the 109 FAT sectors the header can list.
