@@ -1,6 +1,7 @@
 #include "records/TableExport.h"
 
 #include "data/ParseNumber.h"
+#include "platform/CNumericLocale.h"
 #include "platform/Utf16File.h"
 #include "platform/WholeFile.h"
 #include "records/AnySepNumber.h"
@@ -75,6 +76,10 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
         return fail(workbookFile.errorString());
     const QByteArray workbookPath = QFile::encodeName(workbookFile.fileName());
 
+    // libxlsxwriter writes numbers with printf, which follows the numeric
+    // locale: under a decimal comma the sheet would hold "0,12", which no
+    // reader takes for 0.12.
+    const platform::CNumericLocale cNumbers;
     lxw_workbook* workbook = workbook_new(workbookPath.constData());
     if (!workbook)
         return fail(QStringLiteral("The workbook could not be created"));

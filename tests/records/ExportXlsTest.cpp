@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -168,6 +171,51 @@ TEST_F(ExportXlsTest, XlsxReadBackByOpenpyxl) {
                          {"03.04.2017", "12:30:00", "12,5", "12.5"},
                          {"-----", "Ω <&>", "0.1", ""}});
     CheckWorkbook(grid, QStringLiteral("x.xlsx"), true);
+}
+
+// While it lives, the process's numeric locale is one whose decimal
+// separator is a comma, if the system has one.
+class CommaNumericLocale {
+public:
+    CommaNumericLocale() {
+        saved = setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8",
+                                 "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
+            if (setlocale(LC_NUMERIC, name) && localeconv()->decimal_point == std::string(",")) {
+                found = true;
+                return;
+            }
+        }
+        setlocale(LC_NUMERIC, saved.c_str());
+    }
+    ~CommaNumericLocale() { setlocale(LC_NUMERIC, saved.c_str()); }
+    bool found = false;
+
+private:
+    std::string saved;
+};
+
+// Workbooks hold the table's numbers whatever the numeric locale of the
+// process: the .xlsx library formats with the C library, which follows it.
+TEST_F(ExportXlsTest, NumbersUnderADecimalCommaLocale) {
+    if (!PythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+    const CommaNumericLocale comma;
+    if (!comma.found)
+        GTEST_SKIP() << "no locale with a decimal comma (scripts/install-deps generates one)";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", 0.5);
+    ASSERT_STREQ(printed, "0,50");
+
+    const TextGrid grid({{"Date", "Time", "Pressure [kPa]", "Flow [l/h]"},
+                         {"03.04.2017", "12:30:00", "1500,5", "250.25"},
+                         {"03.04.2017", "12:30:01", "0,12", "65,4"},
+                         {"03.04.2017", "12:30:02", "-3,75", "1e3"}});
+    CheckWorkbook(grid, QStringLiteral("comma.xlsx"), true);
+    CheckWorkbook(grid, QStringLiteral("comma.xls"), false);
+    // Afterwards the process formats numbers as before.
+    std::snprintf(printed, sizeof printed, "%.2f", 0.5);
+    EXPECT_STREQ(printed, "0,50");
 }
 
 // A table that lists the target's folder, hidden files included, while the
