@@ -43,6 +43,7 @@ void RunExport(TRecordsF* window, platform::FileDialogOptions& dialog, ExportKin
 
     const WholeGrid grid(window->Grid());
     QString detail;
+    int cutTexts = 0;
     bool written = false;
     switch (kind) {
     case ExportKind::Csv:
@@ -52,8 +53,19 @@ void RunExport(TRecordsF* window, platform::FileDialogOptions& dialog, ExportKin
         written = ExportGridHtml(grid, name);
         break;
     case ExportKind::Xls:
-        written = ExportGridXls(grid, name, &detail);
+        written = ExportGridXls(grid, name, &detail, &cutTexts);
         break;
+    }
+    if (written && cutTexts > 0) {
+        // The file holds less than the table: the user should not find out
+        // only by reading it.
+        dialogs.MessageBox(
+            window, TranslateCStr(QStringLiteral("Warning")),
+            TranslateFormat(QStringLiteral("%s texts were longer than a workbook cell holds and "
+                                           "were cut to its 32767 characters"),
+                            QString::number(cutTexts)) +
+                QLatin1Char('\n') + name,
+            platform::MessageButtons::Ok);
     }
     if (written)
         return;

@@ -18,6 +18,11 @@
 
 namespace {
 
+// True when a cell of a workbook holds only the first part of `text`.
+bool IsCutInWorkbook(const QString& text) {
+    return text.size() > XlsWriter::MaxTextLength;
+}
+
 // HTML text of a cell: the four characters that would end the text or start
 // markup escaped, an empty cell as a non-breaking space.
 void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
@@ -58,7 +63,7 @@ void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
 // in the user's folder; the finished workbook is then copied into the target
 // through the same whole-file writer as the other exports, so that it is
 // refused, kept whole and given permissions in the same way.
-bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error) {
+bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error, int& cutTexts) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -96,12 +101,15 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error)
             const QString& text = grid.Text(r, c);
             bool ok = false;
             const double number = StrToFloatAnySep(text, separator, ok);
-            cellError =
-                ok ? worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr)
-                   : worksheet_write_string(
-                         sheet, lxw_row_t(r), lxw_col_t(c),
-                         WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8().constData(),
-                         nullptr);
+            if (ok) {
+                cellError =
+                    worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr);
+                continue;
+            }
+            cutTexts += IsCutInWorkbook(text) ? 1 : 0;
+            cellError = worksheet_write_string(
+                sheet, lxw_row_t(r), lxw_col_t(c),
+                WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8().constData(), nullptr);
         }
     }
     const lxw_error closed = workbook_close(workbook);
@@ -242,10 +250,14 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName) {
     return out.Commit();
 }
 
-bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error) {
+namespace {
+
+// The workbook export; `cutTexts` counts the texts cut to what a cell holds.
+bool ExportWorkbook(const TableCells& grid, const QString& fileName, QString* error,
+                    int& cutTexts) {
     const QString name = ExportFileName(ExportKind::Xls, fileName);
     if (IsXlsxName(name))
-        return ExportXlsx(grid, name, error);
+        return ExportXlsx(grid, name, error, cutTexts);
 
     XlsWriter workbook(3);
     const int rows = grid.Rows();
@@ -262,11 +274,23 @@ bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* err
             const QString& text = grid.Text(r, c);
             bool ok = false;
             const double number = StrToFloatAnySep(text, separator, ok);
-            if (ok)
+            if (ok) {
                 workbook.SetNumber(0, r, c, number);
-            else
+            } else {
+                cutTexts += IsCutInWorkbook(text) ? 1 : 0;
                 workbook.SetText(0, r, c, text);
+            }
         }
     }
     return workbook.Save(name, error);
+}
+
+} // namespace
+
+bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error, int* cutTexts) {
+    int cut = 0;
+    const bool written = ExportWorkbook(grid, fileName, error, cut);
+    if (cutTexts)
+        *cutTexts = written ? cut : 0;
+    return written;
 }

@@ -46,5 +46,8 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName);
 // sheet at 1-based row r + 1 and column c + 1: a number where
 // StrToFloatAnySep accepts the text, the text otherwise. An Excel 97-2003
 // workbook, or an Office Open XML one for a name ending in ".xlsx". False
-// when the workbook cannot be written; `error` then says why.
-bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr);
+// when the workbook cannot be written; `error` then says why. A text longer
+// than a cell holds (XlsWriter::MaxTextLength) is cut to it at a whole
+// character; `cutTexts` gets the number of texts cut in the workbook written.
+bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr,
+                   int* cutTexts = nullptr);

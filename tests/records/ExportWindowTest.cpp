@@ -129,6 +129,33 @@ TEST_F(ExportWindowTest, AsksBeforeReplacingTheFileTheExtensionRuleLeadsTo) {
     EXPECT_TRUE(QFile::exists(Path("u.Csv.csv")));
 }
 
+// A text longer than a workbook cell holds (a record file may hold one) is
+// cut in both workbook formats, and the user is told once per export; the
+// CSV holds it whole and says nothing.
+TEST_F(ExportWindowTest, ATextCutToTheCellLimitIsTold) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    RecordData.SampleTable[0].date = QString(32766, u'd') + smile + u'x';
+    RecordData.SampleTable[1].time = QString(40000, u't');
+    window.ShowRecord();
+    for (const char* name : {"long.xls", "long.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString path = Path(QString::fromLatin1(name));
+        dialogs.ExpectSaveFile(path);
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("2 texts were longer than a workbook cell holds and "
+                                             "were cut to its 32767 characters\n") +
+                                  path,
+                              QStringLiteral("Warning"));
+        window.mExportXls->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    dialogs.ExpectSaveFile(Path("long.csv"));
+    window.mExportCsv->trigger();
+    EXPECT_EQ(Contents(Path("long.csv")), ExpectedCsv());
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join('\n').toStdString();
+}
+
 TEST_F(ExportWindowTest, FailureIsToldWithTheFileName) {
     for (const char* name : {"missing/t.csv", "missing/t.htm", "missing/t.xls"}) {
         const QString path = Path(QString::fromLatin1(name));
