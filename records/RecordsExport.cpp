@@ -61,8 +61,8 @@ void RunExport(TRecordsF* window, platform::FileDialogOptions& dialog, ExportKin
         // only by reading it.
         dialogs.MessageBox(
             window, TranslateCStr(QStringLiteral("Warning")),
-            TranslateFormat(QStringLiteral("%s texts were longer than a workbook cell holds and "
-                                           "were cut to its 32767 characters"),
+            TranslateFormat(QStringLiteral("Texts longer than a workbook cell holds were cut "
+                                           "to its 32767 characters. Cells cut: %s"),
                             QString::number(cutTexts)) +
                 QLatin1Char('\n') + name,
             platform::MessageButtons::Ok);

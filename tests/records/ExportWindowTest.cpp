@@ -142,8 +142,8 @@ TEST_F(ExportWindowTest, ATextCutToTheCellLimitIsTold) {
         const QString path = Path(QString::fromLatin1(name));
         dialogs.ExpectSaveFile(path);
         dialogs.ExpectMessage(DialogAnswer::Ok,
-                              QStringLiteral("2 texts were longer than a workbook cell holds and "
-                                             "were cut to its 32767 characters\n") +
+                              QStringLiteral("Texts longer than a workbook cell holds were cut to "
+                                             "its 32767 characters. Cells cut: 2\n") +
                                   path,
                               QStringLiteral("Warning"));
         window.mExportXls->trigger();
