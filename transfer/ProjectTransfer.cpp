@@ -71,6 +71,8 @@ void TakeWrittenNames(ProjectImage& project, const ProjectImage& written) {
 
 } // namespace
 
+UnconfirmedSlotWrite UnconfirmedNewSlot;
+
 QString UnheldNamesText(const QStringList& characters) {
     return TranslateFormat(QStringLiteral("These characters of the project's names cannot be "
                                           "stored in the instrument, so the project was not "
@@ -92,7 +94,37 @@ void ListSlots(TFix64& device) {
 }
 
 void WriteConfigBlock(TFix64& device, const ConfigBlockLayout& block) {
-    device.WriteEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&block), sizeof block);
+    // The block takes two frames: the first holds currentSlot, the second
+    // projectCount. The second goes first, so that a write cut short between
+    // them leaves the instrument counting the new slot with its old current
+    // slot, never with a current slot it does not count.
+    constexpr uint16_t second = FramePayload;
+    device.WriteEeprom(DeviceMemoryMap::ConfigBlock + second, Bytes(&block) + second,
+                       sizeof block - second);
+    device.WriteEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&block), second);
+}
+
+ReadBack ReadBackProject(TFix64& device, StatusSink& status, int slot, const ProjectImage& written,
+                         ConfigBlockLayout& block) {
+    ReadBack found = ReadBack::Unknown;
+    RunConnection(device, status, [&](TFix64& connected, uint32_t) {
+        ConfigBlockLayout read;
+        connected.ReadEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&read), sizeof read);
+        const int counted = std::min<int>(read.projectCount, MaxProjects);
+        const int count = std::clamp<int>(written.header.branchCount, 0, MaxBranches);
+        const uint16_t length =
+            static_cast<uint16_t>(sizeof(ProjectHeader) + count * sizeof(BranchRecord));
+        auto inSlot = std::make_unique<ProjectImage>();
+        if (slot < counted)
+            connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(inSlot.get()), length);
+        block = read;
+        // The header and the branch records lie back to back in the slot as
+        // in the image.
+        found = slot < counted && std::memcmp(inSlot.get(), &written, length) == 0
+                    ? ReadBack::There
+                    : ReadBack::NotThere;
+    });
+    return found;
 }
 
 void ReadSlotProject(TFix64& device, int slot, ProjectImage& into) {
@@ -185,6 +217,8 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
                         const SlotSave& save) {
     bool written = false;
     bool slotTouched = false;
+    bool writeSent = false; // a write went out: the instrument may hold it
+    std::unique_ptr<ProjectImage> converted;
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         if (slot < 0 || slot >= ConfigBlock.projectCount) {
@@ -195,7 +229,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         }
         // Names the instrument cannot hold are told before anything else.
         CutBranchCount(project.header);
-        auto converted = std::make_unique<ProjectImage>(project);
+        converted = std::make_unique<ProjectImage>(project);
         if (!ConvertNamesForDevice(*converted, status, save.refused))
             return;
         if (save.expectedHeader) {
@@ -213,6 +247,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
         slotTouched = true;
+        writeSent = true;
         if (save.writeBegun)
             save.writeBegun(converted->header);
         WriteSlotProject(connected, slot, *converted);
@@ -229,6 +264,19 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
         written = true;
     });
+    if (!written && writeSent) {
+        // The last reply may be all that was lost: what the instrument holds
+        // decides what the user is told.
+        ConfigBlockLayout block;
+        if (ReadBackProject(device, status, slot, *converted, block) == ReadBack::There) {
+            ConfigBlock = block;
+            ClampConfig();
+            TakeWrittenNames(project, *converted);
+            status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
+            written = true;
+            slotTouched = false;
+        }
+    }
     if (slotTouched && save.incomplete)
         save.incomplete();
     return written;
@@ -269,6 +317,9 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                    const std::function<void(const QString&)>& refused) {
     int written = -1;
     int touchedSlot = -1; // a listed project's slot whose write is under way
+    int sentTo = -1;      // the slot a write went out to: it may hold it
+    bool sentToNew = false;
+    std::unique_ptr<ProjectImage> converted;
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         const int count = ConfigBlock.projectCount;
@@ -294,13 +345,23 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                 return;
             target = count;
             block.projectCount = static_cast<uint16_t>(count + 1);
+            // A save as whose outcome could not be told may have put the
+            // project into a new slot after all: listed with the header it
+            // wrote, that slot is this project's, not a place for a copy.
+            const int earlier = UnconfirmedNewSlot.slot;
+            if (earlier >= 0 && earlier < count &&
+                std::memcmp(&SlotHeaders[earlier], &UnconfirmedNewSlot.header,
+                            sizeof(ProjectHeader)) == 0) {
+                target = earlier;
+                block.projectCount = static_cast<uint16_t>(count);
+            }
         }
 
         // What is written: the project under the typed name, if any, its
         // names in the instrument's text group. The project itself takes
         // them only once it is on the instrument.
         CutBranchCount(project.header);
-        auto converted = std::make_unique<ProjectImage>(project);
+        converted = std::make_unique<ProjectImage>(project);
         if (!ConvertNamesForDevice(*converted, status, refused, choice.typedName))
             return;
 
@@ -309,6 +370,8 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         // it, so a part-written one is in no list.
         if (target < count)
             touchedSlot = target;
+        sentTo = target;
+        sentToNew = target >= count;
         WriteSlotProject(connected, target, *converted);
         touchedSlot = -1;
         block.currentSlot = static_cast<uint16_t>(target);
@@ -318,6 +381,29 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         written = target;
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
     });
+    if (written < 0 && sentTo >= 0) {
+        // The last reply may be all that was lost: what the instrument holds
+        // decides what the user is told. A new slot counts only once the
+        // block raised the count.
+        ConfigBlockLayout block;
+        const ReadBack found = ReadBackProject(device, status, sentTo, *converted, block);
+        if (found == ReadBack::There) {
+            TakeWrittenNames(project, *converted);
+            ConfigBlock = block;
+            ClampConfig();
+            written = sentTo;
+            touchedSlot = -1;
+            status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
+        }
+        // A new slot whose fate is unknown is remembered, so that the next
+        // save as does not put a second copy beside it.
+        if (found == ReadBack::Unknown && sentToNew)
+            UnconfirmedNewSlot = {sentTo, converted->header};
+        else
+            UnconfirmedNewSlot = {};
+    } else if (written >= 0) {
+        UnconfirmedNewSlot = {};
+    }
     if (touchedSlot >= 0 && incomplete)
         incomplete(touchedSlot);
     return written;

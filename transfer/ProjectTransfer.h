@@ -34,6 +34,28 @@ void ReadSlotProject(TFix64& device, int slot, ProjectImage& into);
 // short leaves the slot's old header over new records rather than a new
 // header that counts records never written.
 void WriteSlotProject(TFix64& device, int slot, const ProjectImage& project);
+// What a read-back found after a write whose exchange failed.
+enum class ReadBack {
+    Unknown,  // the read-back failed too (its failure is on the status)
+    There,    // the instrument counts the slot and it holds the project whole
+    NotThere, // it does not
+};
+// Reads back, over a connection of its own, the configuration block (into
+// `block`) and `slot`, and tells whether the instrument counts the slot and
+// holds there the header and branch records of `written` as written.
+ReadBack ReadBackProject(TFix64& device, StatusSink& status, int slot, const ProjectImage& written,
+                         ConfigBlockLayout& block);
+
+// A save as into a new slot whose outcome could not be read back: the slot
+// and the header it was writing (slot -1 for none). A later save as into a
+// new slot that finds that slot listed with that header writes over it
+// instead of making a second copy.
+struct UnconfirmedSlotWrite {
+    int slot = -1;
+    ProjectHeader header{};
+};
+extern UnconfirmedSlotWrite UnconfirmedNewSlot;
+
 // Whether two slot headers name the same project: the same name, branch
 // count and last-change text.
 bool SameSlotProject(const ProjectHeader& a, const ProjectHeader& b);
@@ -68,6 +90,12 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
 // block, whose currentSlot becomes `slot`. True when all of it was written;
 // ConfigBlock then holds the block written. After a failure ConfigBlock holds
 // the block as read, never one that was not written.
+//
+// An exchange that fails once a write went out may have lost no more than
+// its reply: the block and the slot are then read back over a new connection
+// (ReadBackProject), and the save counts as done, and is told so, when the
+// instrument counts the slot and holds the project whole there; ConfigBlock
+// then holds the block read back.
 //
 // A slot at or past the project count just read no longer holds a project on
 // the instrument (projects were deleted there): a project written into it
@@ -144,9 +172,13 @@ struct SaveAsChoice {
 // no name for a new slot, no free slot, or a failure shown on `status`); `project` and
 // ConfigBlock's counts are then unchanged.
 //
+// A failure after the first write went out is read back as in
+// WriteProjectToSlot: the project there whole, and counted, is a save done.
+// A new slot whose read-back failed too is kept in UnconfirmedNewSlot.
+//
 // `incomplete`, when given, is called with the slot once the connection is
 // closed when a write over a listed project failed after the slot's first
-// byte was sent.
+// byte was sent and the read-back did not find the project there.
 //
 // The names go over, and a name the instrument cannot hold is refused (told
 // through `refused`), as in WriteProjectToSlot.

@@ -10,6 +10,7 @@
 #include "link/Fix64usb.h"
 #include "platform/Paths.h"
 #include "shell/Main.h"
+#include "transfer/ProjectTransfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ void ResetShellState() {
     CurrentProject = ProjectImage{};
     std::memset(&ConfigBlock, 0, sizeof ConfigBlock);
     ResetProjectNames();
+    UnconfirmedNewSlot = {};
     std::memset(&Manufacturers, 0, sizeof Manufacturers);
     std::memset(ManufacturerNames, 0, sizeof ManufacturerNames);
     std::memset(Valves, 0, sizeof Valves);

@@ -23,10 +23,12 @@ protected:
     void SetUp() override {
         k740sim_reset();
         ResetTransferState();
+        UnconfirmedNewSlot = {};
     }
     void TearDown() override {
         k740sim_reset();
         ResetTransferState();
+        UnconfirmedNewSlot = {};
     }
 
     // Opens with the user choosing item `chosen` (-1: none).
@@ -210,13 +212,14 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
                                          QStringLiteral("Writing project..."),
                                          QStringLiteral("Writing config..."),
                                          QStringLiteral("The project was successfully written")}));
-    // The branch records, then the header (one frame), then the block.
+    // The branch records, then the header (one frame), then the block: its
+    // frame with the count before the one with the current slot.
     const auto writes = sim::Requests(CmdWriteEeprom);
     ASSERT_GE(writes.size(), 3u);
     EXPECT_EQ(writes.front().address, ProjectBranches(1));
     EXPECT_EQ(writes[writes.size() - 3].address, ProjectSlot(1));
-    EXPECT_EQ(writes[writes.size() - 2].address, 0x100u);
-    EXPECT_EQ(writes.back().address, 0x100u + 52);
+    EXPECT_EQ(writes[writes.size() - 2].address, 0x100u + 52);
+    EXPECT_EQ(writes.back().address, 0x100u);
     // The other slots are untouched.
     EXPECT_EQ(sim::Eeprom(ProjectSlot(0), ProjectSlot(1) - ProjectSlot(0)), beforeSlot1);
     EXPECT_EQ(sim::Eeprom(ProjectSlot(2), ProjectSlot(MaxProjects) - ProjectSlot(2)), afterSlot1);
@@ -454,7 +457,8 @@ TEST_F(ProjectTransferTest, SaveAsIntoANewSlotRaisesTheCountAfterTheProject) {
     ASSERT_GE(writes.size(), 3u);
     EXPECT_EQ(writes.front().address, ProjectBranches(4));
     EXPECT_EQ(writes[writes.size() - 3].address, ProjectSlot(4));
-    EXPECT_EQ(writes.back().address, 0x100u + 52);
+    EXPECT_EQ(writes[writes.size() - 2].address, 0x100u + 52);
+    EXPECT_EQ(writes.back().address, 0x100u);
     ExpectClosedOnce();
 }
 
@@ -520,13 +524,85 @@ TEST_F(ProjectTransferTest, FailedWritesLeaveTheProjectAndTheBlockCopyUnraised) 
     EXPECT_EQ(ConfigBlock.projectCount, 3);
     const ConfigBlockLayout after = sim::Config();
     EXPECT_EQ(sim::Bytes(&after, 100), sim::Bytes(&before, 100));
-    ExpectClosedOnce();
+    // The save and the read-back that could not tell what was written.
+    EXPECT_EQ(k740sim_open_handles(), 0u);
+    EXPECT_EQ(k740sim_close_count(), 4u);
 
     k740sim_reset();
     k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 1);
     EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2));
     EXPECT_EQ(ConfigBlock.currentSlot, 0);
     EXPECT_EQ(sim::Config().currentSlot, 0);
+}
+
+// The instrument falls silent at each frame of a save as into the new slot
+// 3, and stays silent for the read-back, so the save cannot tell what it
+// wrote. It never leaves the instrument's current slot at a slot it does not
+// count, and the same save as once the instrument answers again puts the
+// project into slot 3 whether or not the first one got as far as counting
+// it: never a second copy.
+TEST_F(ProjectTransferTest, ASaveAsThatCouldNotTellWhatItWroteMakesNoSecondCopy) {
+    // Frames: block 2, three headers, branches 5 (three records of 78
+    // bytes), header 1, then the block: its count, then its current slot.
+    const uint32_t written = 2 + 3 + 5 + 1;
+    for (uint32_t answered = 2 + 3; answered <= written + 2; ++answered) {
+        SCOPED_TRACE(answered);
+        k740sim_reset();
+        ResetTransferState();
+        UnconfirmedNewSlot = {};
+        *project = sim::MakeProject(QStringLiteral("Mine"), 3, 0x60);
+        const ConfigBlockLayout before = sim::Config();
+        ASSERT_EQ(before.projectCount, 3);
+        k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, answered);
+
+        const int first = SaveAs(-1, QStringLiteral("New one"));
+
+        const ConfigBlockLayout after = sim::Config();
+        EXPECT_LT(after.currentSlot, after.projectCount);
+        if (answered == written + 2) {
+            EXPECT_EQ(first, 3);
+            continue;
+        }
+        EXPECT_EQ(first, -1);
+        EXPECT_EQ(status.StatusText(), QStringLiteral("Device is not responding!"));
+        EXPECT_EQ(after.projectCount, answered > written ? 4 : 3);
+
+        k740sim_set_fault(K740SIM_FAULT_NONE, 0);
+        EXPECT_EQ(SaveAs(-1, QStringLiteral("New one")), 3);
+        EXPECT_EQ(listed.size(), answered > written ? 4 : 3);
+        EXPECT_EQ(status.StatusText(), QStringLiteral("The project was successfully written"));
+        const ConfigBlockLayout again = sim::Config();
+        EXPECT_EQ(again.projectCount, 4);
+        EXPECT_EQ(again.currentSlot, 3);
+        EXPECT_EQ(Slot(3, 3), Expected(*project, 3));
+        EXPECT_EQ(ConfigBlock.projectCount, 4);
+    }
+}
+
+// The reply to the last frame of a save as into a new slot is lost, but the
+// instrument did all of it: the read-back finds the project counted and
+// whole, and the save tells so.
+TEST_F(ProjectTransferTest, ASaveAsWhoseLastReplyWasLostReadsBackWhatTheInstrumentHolds) {
+    *project = sim::MakeProject(QStringLiteral("Mine"), 3, 0x60);
+    // Requests: block 2, headers 3, branches 5, header 1, block 2.
+    k740sim_set_late_reply(2 + 3 + 5 + 1 + 2, 600);
+
+    EXPECT_EQ(SaveAs(-1, QStringLiteral("New one")), 3);
+
+    EXPECT_EQ(status.StatusText(), QStringLiteral("The project was successfully written"));
+    EXPECT_EQ(FromDeviceText(project->header.name, 16), QStringLiteral("New one"));
+    EXPECT_EQ(Slot(3, 3), Expected(*project, 3));
+    EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Eeprom(DeviceMemoryMap::ConfigBlock, 100));
+    EXPECT_EQ(ConfigBlock.projectCount, 4);
+    EXPECT_EQ(ConfigBlock.currentSlot, 3);
+    EXPECT_EQ(k740sim_open_handles(), 0u);
+    EXPECT_EQ(k740sim_close_count(), 4u);
+
+    // A failure before any write reads nothing back.
+    k740sim_reset();
+    k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2);
+    EXPECT_EQ(SaveAs(-1, QStringLiteral("Other")), -1);
+    EXPECT_EQ(k740sim_close_count(), 2u);
 }
 
 } // namespace

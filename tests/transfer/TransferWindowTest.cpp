@@ -960,7 +960,8 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
          true, notResponding, false},
         {"save as, the block", Operation::SaveAs, 1, K740SIM_FAULT_FAIL_AFTER, 2 + 3 + 5 + 1, false,
          true, notResponding, false},
-        {"save as, unplugged at the list", Operation::SaveAs, 1, 0, 0, true, true, notResponding,
+        // The read-back after the failed write finds no instrument.
+        {"save as, unplugged at the list", Operation::SaveAs, 1, 0, 0, true, true, notConnected,
          false},
     };
     const ProjectImage edited = sim::MakeProject(QStringLiteral("Edited"), 3, 0x44);
@@ -1040,11 +1041,17 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         bool firstFails;    // the command that met the late reply fails
         bool listShown;     // ...after showing its list
         bool incompleteBox; // ...having begun to write a listed slot
+        // The instrument's current slot was written: a save whose project
+        // the read-back found whole before that frame went out is complete
+        // without it.
+        bool currentSlotSet = true;
     };
     // Requests: open = firmware 1, block 2-3, headers 4-6, branches of
     // slot 1 7-11. Save into slot 1 = block 1-2, slot header 3, branches
-    // 4-8, header 9, block 10-11. Save as into the new slot 3 = block 1-2,
-    // headers 3-5, branches 6-10, header 11, block 12-13.
+    // 4-8, header 9, block 10-11 (its count frame, then its current slot).
+    // Save as into the new slot 3 = block 1-2, headers 3-5, branches 6-10,
+    // header 11, block 12-13. A lost reply to a write is read back: the save
+    // fails only when the instrument does not hold the project.
     const Case cases[] = {
         {"open, the firmware read", Operation::Open, 1, false, true, false},
         {"open, the block", Operation::Open, 2, true, false, false},
@@ -1052,11 +1059,15 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         {"open, the branches", Operation::Open, 8, true, true, false},
         {"save, the block", Operation::Save, 2, true, false, false},
         {"save, the slot's header", Operation::Save, 3, true, false, false},
-        {"save, the header write", Operation::Save, 9, true, false, true},
-        {"save, the block write", Operation::Save, 10, true, false, false},
+        {"save, a branch write", Operation::Save, 6, true, false, true},
+        {"save, the header write", Operation::Save, 9, false, false, false, false},
+        {"save, the block's count", Operation::Save, 10, false, false, false, false},
+        {"save, the block's current slot", Operation::Save, 11, false, false, false},
         {"save as, the block", Operation::SaveAs, 1, true, false, false},
         {"save as, a slot's header", Operation::SaveAs, 4, true, false, false},
         {"save as, the header write", Operation::SaveAs, 11, true, true, false},
+        {"save as, the block's count", Operation::SaveAs, 12, false, true, false, false},
+        {"save as, the block's current slot", Operation::SaveAs, 13, false, true, false},
     };
     const QStringList names = {QStringLiteral("1: Kotelna Č.2"),
                                QStringLiteral("2: Obytný dům Jih"),
@@ -1100,7 +1111,7 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         };
 
         k740sim_set_late_reply(c.lateRequest, 600);
-        expectDialogs(c.listShown || !c.firstFails, c.incompleteBox);
+        expectDialogs(c.listShown, c.incompleteBox);
         run();
         if (c.firstFails) {
             EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
@@ -1129,9 +1140,11 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         // now current and, after a save as, the one more project.
         ConfigBlockLayout block;
         std::memcpy(&block, eeprom.constData() + 0x100, sizeof block);
-        block.currentSlot = static_cast<uint16_t>(slot);
+        if (c.currentSlotSet)
+            block.currentSlot = static_cast<uint16_t>(slot);
         if (c.op == Operation::SaveAs)
             block.projectCount = 4;
+        EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Bytes(&block, 100));
         EXPECT_EQ(sim::Eeprom(0x100, 100), sim::Bytes(&block, 100));
         for (int other = 0; other < MaxProjects; ++other) {
             if (other != slot) {
