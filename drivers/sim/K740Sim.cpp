@@ -63,6 +63,11 @@ struct State {
     uintptr_t nextId;
     ReplyQueue queues[MaxInstruments];
 
+    // Tests may let time pass only while the PC waits for a reply: a read
+    // that waits moves this clock on at once instead of sleeping.
+    bool virtualClock;
+    Clock::duration virtualNow;
+
     uint32_t opens;
     uint32_t closes;
     uint32_t badCloses;
@@ -71,6 +76,19 @@ struct State {
 
 constinit State state{};
 constinit uint8_t frameLog[LogCapacity][FrameSize]{};
+
+// ---- time ------------------------------------------------------------------
+
+Clock::time_point Now() {
+    return state.virtualClock ? Clock::time_point(state.virtualNow) : Clock::now();
+}
+
+void WaitUntil(Clock::time_point until) {
+    if (!state.virtualClock)
+        std::this_thread::sleep_until(until);
+    else if (until.time_since_epoch() > state.virtualNow)
+        state.virtualNow = until.time_since_epoch();
+}
 
 // ---- environment ----------------------------------------------------------
 
@@ -220,7 +238,7 @@ void Queue(uint32_t instance, const uint8_t reply[FrameSize]) {
     const uint32_t delayMs = ReplyDelayMs(state.faults);
     slot.delayed = delayMs > 0;
     if (slot.delayed)
-        slot.readyAt = Clock::now() + std::chrono::milliseconds(delayMs);
+        slot.readyAt = Now() + std::chrono::milliseconds(delayMs);
     ++queue.count;
 }
 
@@ -243,14 +261,14 @@ bool TakeReply(uint32_t instance, uint8_t frame[FrameSize], uint32_t timeoutMs) 
         return false;
     Reply& reply = queue.replies[queue.first];
     if (reply.delayed) {
-        const auto now = Clock::now();
+        const auto now = Now();
         if (reply.readyAt > now) {
             const auto timeout = std::chrono::milliseconds(timeoutMs);
             if (reply.readyAt - now > timeout) {
-                std::this_thread::sleep_for(timeout);
+                WaitUntil(now + timeout);
                 return false; // still on its way; a later read gets it
             }
-            std::this_thread::sleep_until(reply.readyAt);
+            WaitUntil(reply.readyAt);
         }
     }
     std::memcpy(frame, reply.frame, FrameSize);
@@ -381,6 +399,7 @@ void k740sim_reset(void) {
     state.persist = false;
     state.folderChecked = true;
     ClearPipesAndLog();
+    state.virtualClock = false;
     state.devices = DevicesFromEnvironment();
     FaultFromEnvironment();
 }
@@ -393,7 +412,18 @@ int k740sim_reload_from_dir(void) {
 
 void k740sim_set_devices(uint32_t count) {
     EnsureInitialised();
+    // An instrument that is detached loses the replies it had not sent.
+    for (uint32_t instance = count; instance < MaxInstruments; ++instance)
+        state.queues[instance].first = state.queues[instance].count = 0;
     state.devices = count;
+}
+
+void k740sim_set_virtual_clock(int on) {
+    EnsureInitialised();
+    state.virtualClock = on != 0;
+    state.virtualNow = Clock::duration::zero();
+    for (ReplyQueue& queue : state.queues)
+        queue.first = queue.count = 0;
 }
 
 void k740sim_set_fault(int fault, uint32_t arg) {

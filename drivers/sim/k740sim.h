@@ -38,8 +38,8 @@ enum k740sim_fault {
 #define K740SIM_EEPROM_SIZE 0x10000u
 #define K740SIM_DATA_SIZE 0x200000u
 
-// Demo memory, no fault, one instrument (or what the environment says), frame
-// log and counters cleared. Ignores K740SIM_DIR: tests start from the demo data.
+// Demo memory, no fault, one instrument (or what the environment says), real
+// time, frame log and counters cleared. Ignores K740SIM_DIR: tests start from the demo data.
 // Pipes still open are dropped: closing one afterwards counts as a bad close.
 K740SIM_EXPORT void k740sim_reset(void);
 // Takes the memory from the folder that K740SIM_DIR names now (creating its
@@ -48,11 +48,17 @@ K740SIM_EXPORT void k740sim_reset(void);
 // not set or the folder cannot be used (the memory is then left as it was, or
 // holds the demo data when the folder failed).
 K740SIM_EXPORT int k740sim_reload_from_dir(void);
+// Instruments no longer attached lose the replies they had not sent.
 K740SIM_EXPORT void k740sim_set_devices(uint32_t count);
 K740SIM_EXPORT void k740sim_set_fault(int fault, uint32_t arg);
 // The reply to the request-th request from now on (1 = the next one) comes
 // delay_ms late; every other reply comes as usual, in order behind it.
 K740SIM_EXPORT void k740sim_set_late_reply(uint32_t request, uint32_t delay_ms);
+// With 1, the instrument's time passes only while the PC waits for a reply,
+// and at once: a read that would wait moves the clock on by what it waits, so
+// a reply seconds late costs no real time. Replies not yet read are dropped
+// when the clock is switched. k740sim_reset switches back to real time.
+K740SIM_EXPORT void k740sim_set_virtual_clock(int on);
 
 // Direct access to the simulated memories (out-of-range parts are ignored).
 K740SIM_EXPORT void k740sim_write_eeprom(uint32_t address, const void* data, uint32_t length);
