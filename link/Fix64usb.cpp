@@ -145,10 +145,6 @@ void TFix64::Close(uint32_t instance) {
     }
 }
 
-uint32_t TFix64::DeviceCount() {
-    return getDeviceCount ? getDeviceCount(DeviceSelector) : 0;
-}
-
 void TFix64::SetAnySlave() {
     slaveAddress = AnySlave;
 }
@@ -173,42 +169,117 @@ void TFix64::Flush() {
     }
 }
 
-void TFix64::DrainLateReplies() {
-    // With no pipe to read from nothing can be drained, and no request can
-    // go out either; the drain waits for a connection that has one.
-    if (!drainPending || !read || inPipe == nullptr || inPipe == InvalidHandle)
+namespace {
+
+// A request whose reply the link can tell apart, and which changes nothing on
+// the instrument: the presence test, a one-byte read of the firmware number,
+// a one-byte read of data memory.
+struct Marker {
+    uint8_t command;
+    uint8_t length;
+    uint32_t address;
+};
+constexpr Marker Markers[] = {
+    {CmdPing, 0, 0},
+    {CmdReadEeprom, 1, 2},
+    {CmdReadData, 1, 0},
+};
+
+bool Owes(const uint8_t* owed, int count, uint8_t command) {
+    return std::find(owed, owed + count, command) != owed + count;
+}
+
+} // namespace
+
+uint32_t TFix64::DeviceCount() {
+    const uint32_t count = getDeviceCount ? getDeviceCount(DeviceSelector) : 0;
+    // An instrument that is not attached keeps no reply for anyone.
+    if (count == 0)
+        ForgetOwedReplies();
+    return count;
+}
+
+void TFix64::Owe(uint8_t command) {
+    if (owedCount == MaxOwedReplies) {
+        std::memmove(owedReplies, owedReplies + 1, MaxOwedReplies - 1);
+        --owedCount;
+    }
+    owedReplies[owedCount++] = command;
+}
+
+bool TFix64::SendMarker(int from) {
+    // A command that none of the replies still to come carries is told apart
+    // by its code alone; when every kind may still come, the presence test.
+    const Marker* marker = &Markers[0];
+    for (const Marker& candidate : Markers) {
+        if (!Owes(owedReplies + from, owedCount - from, candidate.command)) {
+            marker = &candidate;
+            break;
+        }
+    }
+    const uint32_t address = marker->address;
+    BuildRequest(marker->command, marker->length, 0, 0,
+                 marker->command == CmdPing ? nullptr : &address, nullptr);
+    requestSent = WriteFrame();
+    if (requestSent)
+        Owe(marker->command);
+    return requestSent;
+}
+
+void TFix64::GetInStep() {
+    if (owedCount == 0)
         return;
-    using Clock = std::chrono::steady_clock;
-    for (int frames = 0; frames < MaxDrainedFrames;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(lateReplyDeadline - Clock::now()).count();
-        // Up to the deadline, and at least one short read after it: a reply
-        // that came meanwhile is waiting in the pipe and comes at once.
-        const auto wait = static_cast<uint32_t>(std::max<long long>(left, DrainTimeoutMs));
-        if (read(inPipe, rx.bytes, sizeof rx.bytes, &rxLength, wait) != 0) {
-            ++frames; // a late reply, dropped
+    // Replies come in order, and some owed ones perhaps never. Each frame is
+    // matched to the earliest reply still to come that it can be (which
+    // leaves the most of them possible); the first frame that none of them
+    // can be, but the last marker can, is the last marker's reply, and every
+    // reply before it has come or never will. The last marker's own entry is
+    // owedReplies[owedCount - 1].
+    int matched = 0;
+    if (!SendMarker(0))
+        throw Fix64Error("Device not reply");
+    bool matchedSinceMarker = false;
+    int stray = 0;
+    for (int waits = 0; waits < ResyncWaits && stray <= MaxStrayFrames;) {
+        platform::KeepResponsive();
+        if (!ReadFrame()) {
+            ++waits;
+            // The frames that came may all have been owed ones that the
+            // marker's reply could not be told from, the marker's among them;
+            // the pipe is quiet now, so a new marker is told apart from fewer.
+            if (matchedSinceMarker && owedCount < MaxOwedReplies) {
+                matchedSinceMarker = false;
+                if (!SendMarker(matched))
+                    break;
+            }
             continue;
         }
-        if (Clock::now() >= lateReplyDeadline) {
-            drainPending = false;
+        if (rx[1] != MasterAddress || FrameCrc(rx) != rx[63]) {
+            ++stray; // garbled: whatever it was, it is not the marker's reply
+            continue;
+        }
+        uint8_t* const last = owedReplies + owedCount - 1;
+        const uint8_t* next = std::find(owedReplies + matched, last, rx[3]);
+        if (next != last) {
+            matched = static_cast<int>(next - owedReplies) + 1;
+            matchedSinceMarker = true;
+            continue;
+        }
+        if (rx[3] == *last) {
+            owedCount = 0;
             return;
         }
-        // The driver gave up before the time-out (a pipe that cannot deliver
-        // right now); a late reply may still come through it, so the rest of
-        // the time is paused out, then one more short read ends the drain.
-        platform::PauseMs(static_cast<unsigned>(std::max<long long>(left, 1)));
-        lateReplyDeadline = Clock::now();
-        ++frames;
+        ++stray;
     }
+    // Still out of step: the replies not yet seen may come, the markers'
+    // among them.
+    std::memmove(owedReplies, owedReplies + matched, static_cast<std::size_t>(owedCount - matched));
+    owedCount -= matched;
     throw Fix64Error("Device not reply");
 }
 
-bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
-                         const uint32_t* address, const uint8_t* data) {
-    // A reply to an earlier request that is still on its way would be taken
-    // for the answer to this one: the CRC and the echoed command cannot tell
-    // them apart.
-    DrainLateReplies();
+void TFix64::BuildRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
+                          const uint32_t* address, const uint8_t* data) {
     tx[0] = FrameStart;
     tx[1] = MasterAddress;
     tx[2] = slaveAddress;
@@ -226,8 +297,17 @@ bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
     }
     CopyOrZero(tx.bytes + 11, data, FramePayload);
     tx[63] = FrameCrc(tx);
+}
+
+bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
+                         const uint32_t* address, const uint8_t* data) {
+    // A reply to an earlier request that is still on its way would be taken
+    // for the answer to this one: the CRC and the echoed command cannot tell
+    // them apart.
+    GetInStep();
+    BuildRequest(command, p1, p2, p3, address, data);
     // A request the driver fails to send shows up as a missing reply.
-    WriteFrame();
+    requestSent = WriteFrame();
     return true;
 }
 
@@ -248,12 +328,12 @@ const char* TFix64::ReplyFault() {
 bool TFix64::CheckReply() {
     if (const char* fault = ReplyFault()) {
         // No reply in time: it may still come. A reply that failed a check
-        // may itself be a late answer to an earlier request, with the one to
-        // this request still to come, or a garbled frame; either way the pipe
-        // is no longer known to be in step. The next request drains first.
-        drainPending = true;
-        lateReplyDeadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(LateReplyMs);
+        // may be a garbled one, or not this request's at all; either way this
+        // request's reply may still be on its way, and the next request first
+        // gets the link back in step. A request the driver did not take gets
+        // no reply at all.
+        if (requestSent)
+            Owe(tx[3]);
         throw Fix64Error(fault);
     }
     return true;

@@ -4,7 +4,6 @@
 // binding to the driver library libmpusbapi.so that carries the frames.
 #include <QString>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -31,22 +30,29 @@ constexpr uint8_t CmdReadData = 0x15;
 constexpr uint16_t FrameTimeoutMs = 250;
 constexpr uint16_t DrainTimeoutMs = 100;
 
-// How long after an exchange gave up on its reply that reply may still come.
-// The instrument answers a frame within a few milliseconds; one that is busy
-// (an EEPROM write cycle, a long record search) may answer after the 250 ms
-// frame time-out, but not a second after the link stopped waiting. Four frame
-// time-outs leave a wide margin over any reply seen late, and the wait falls
-// only on the first request after a failure.
-constexpr uint16_t LateReplyMs = 1000;
-// A drain that keeps receiving frames gives up after this many: an
-// instrument that never falls quiet cannot be brought back in step.
-constexpr int MaxDrainedFrames = 16;
+// Getting back in step after a failed exchange. The instrument answers its
+// requests in order, one reply each, and a reply never overtakes the one
+// before it; but a reply may come however late, or never. So the link keeps
+// the command codes of the requests whose replies it gave up on, and before
+// its next request sends one whose reply it can tell apart from all of them:
+// a reply of a command that is owed no earlier reply can only be the reply to
+// that request, and every reply it has overtaken is gone or never comes.
+// Reply bytes 4 to 10 are not relied on; only the command code and the checks.
+//
+// Owed replies kept; beyond this the oldest is forgotten.
+constexpr int MaxOwedReplies = 32;
+// How many frame time-outs in a row the link waits for the reply that puts it
+// back in step before the request that needed it fails.
+constexpr int ResyncWaits = 12;
+// Frames not owed by any request that the link drops while it gets back in
+// step before it gives up: an instrument that never falls quiet.
+constexpr int MaxStrayFrames = 16;
 
 // Names the driver library is looked up by: first in the program's folder,
 // then by the system's normal library search.
-extern const char* const DriverLibraryName;  // "libmpusbapi.so"
-extern const char* const DeviceSelector;     // "vid_04d8&pid_000c"
-extern const char* const DeviceEndpoint;     // "\MCHP_EP1"
+extern const char* const DriverLibraryName; // "libmpusbapi.so"
+extern const char* const DeviceSelector;    // "vid_04d8&pid_000c"
+extern const char* const DeviceEndpoint;    // "\MCHP_EP1"
 
 // A failure of the instrument protocol or of the driver binding. The message is
 // one of the link's fixed English texts.
@@ -83,12 +89,14 @@ public:
     uint32_t rxLength = 0;
     uint8_t slaveAddress = 0;
     uint16_t timeoutMs = 0;
-    // Set when an exchange ended without the reply it was waiting for: that
-    // reply may still be on its way and would be taken for the answer to the
-    // next request. The next request, in this connection or a later one,
-    // first drains the pipe (DrainLateReplies). Kept across Close and Open.
-    bool drainPending = false;
-    std::chrono::steady_clock::time_point lateReplyDeadline{};
+    // Command codes of the requests whose replies the link gave up on, oldest
+    // first; none when the link is in step. Kept across Close and Open: the
+    // instrument keeps its unread replies until it is detached.
+    uint8_t owedReplies[MaxOwedReplies]{};
+    int owedCount = 0;
+    // Whether the driver took the last request: one it did not take gets no
+    // reply, late or not.
+    bool requestSent = false;
 
     // Driver entry points, in lookup order; null until found.
     GetDllVersionFn getDllVersion = nullptr;
@@ -112,11 +120,16 @@ public:
     bool WriteFrame();
     bool ReadFrame();
     void Flush();
-    // Reads and drops frames until none has come by LateReplyMs after the
-    // failed exchange and a last read of DrainTimeoutMs found the pipe empty.
-    // Does nothing unless an exchange failed since the last drain. Raises
-    // "Device not reply" when the instrument keeps sending.
-    void DrainLateReplies();
+    // Gets back in step when an exchange failed since the link was last in
+    // step (see MaxOwedReplies): sends a request whose reply can be told
+    // apart and reads, dropping every frame owed to an earlier request, until
+    // that reply comes. Raises "Device not reply" when it does not come within
+    // ResyncWaits frame time-outs; the next request tries again. Does nothing,
+    // and costs nothing, while the link is in step.
+    void GetInStep();
+    bool InStep() const { return owedCount == 0; }
+    // Another instrument, or none: no reply is owed any more.
+    void ForgetOwedReplies() { owedCount = 0; }
 
     // Frames and memory commands.
     bool SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, const uint32_t* address,
@@ -131,7 +144,11 @@ public:
     bool ReadData(uint32_t address, uint8_t* buffer, uint16_t length);
 
 private:
+    void BuildRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, const uint32_t* address,
+                      const uint8_t* data);
     const char* ReplyFault();
+    void Owe(uint8_t command);
+    bool SendMarker(int from);
     bool Chunked(uint8_t command, uint32_t address, uint8_t* readInto, const uint8_t* writeFrom,
                  uint16_t length);
 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,10 @@ TEST_F(UsbEmulatedTest, FaultsBecomeTheStatusText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case counts its own frames from a link in step, but the last:
+        // after the late replies, the link gets back in step by itself.
+        if (&c != &cases[std::size(cases) - 1])
+            device.ForgetOwedReplies();
         bus->SetFault(instrument, c.fault, c.arg);
         int pings = 0;
         const bool done = Connect([&](TFix64& link) {
@@ -293,26 +298,29 @@ TEST_F(UsbEmulatedTest, FaultsBecomeTheStatusText) {
 }
 
 // A packet that arrives after the driver's read gave up on it stays at the
-// instrument's endpoint until the next read: the link drains it before its
-// next request, so no read gets the bytes of the one before.
+// instrument's endpoint, with the replies after it behind it, until it is
+// read, however late it comes and whatever pipes are opened meanwhile: the
+// link gets back in step before its next request, so no read gets the bytes
+// of the one before.
 TEST_F(UsbEmulatedTest, LatePacketIsNeverTakenForTheNextReply) {
     EmulatedInstrument* instrument = bus->Plug();
     ASSERT_NE(instrument, nullptr);
     struct Case {
         const char* what;
         uint32_t lateRequest;
+        uint32_t lateMs;
         bool sameConnection;
     };
     const Case cases[] = {
-        {"firmware read late, block read on the next connection", 1, false},
-        {"firmware read late, block read on the same pipes", 1, true},
-        {"second chunk of the block late, block read again next time", 3, false},
+        {"firmware read late, block read on the next connection", 1, 1500, false},
+        {"firmware read late, block read on the same pipes", 1, 2500, true},
+        {"second chunk of the block late, block read again next time", 3, 2500, false},
     };
     std::vector<uint8_t> expected(100);
     bus->ReadEeprom(0x100, expected.data(), 100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bus->SetLateReply(instrument, c.lateRequest, 600);
+        bus->SetLateReply(instrument, c.lateRequest, c.lateMs);
         std::vector<uint8_t> block(100);
         uint8_t firmware = 0;
         std::string firstFailure;

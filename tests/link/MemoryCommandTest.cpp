@@ -199,6 +199,7 @@ TEST_F(MemoryCommandTest, InstrumentFaultsRaiseTheirTexts) {
         EXPECT_EQ(ErrorOf([&] { device.Ping(); }), c.error) << "fault " << c.fault;
         device.Close(0);
         k740sim_reset();
+        device.ForgetOwedReplies(); // a fresh instrument owes no reply
         ASSERT_TRUE(device.Open(0));
     }
 }

@@ -330,6 +330,7 @@ TEST_F(ProjectTransferTest, AWriteCutShortInsideTheSlotIsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAfter);
         k740sim_reset();
+        device.ForgetOwedReplies(); // a fresh instrument owes no reply
         sim::PutProject(2, opened, 3);
         *project = sim::MakeProject(QStringLiteral("Edited"), 3, 0x52);
         k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, c.failAfter);
