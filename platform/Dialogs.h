@@ -12,8 +12,9 @@ class QWidget;
 
 namespace platform {
 
-// The button sets of the program's message boxes.
-enum class MessageButtons { Ok, YesNo };
+// The button sets of the program's message boxes. YesNoCancel is for the
+// questions asked before work could be lost: Cancel backs out of the command.
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
 
 // What closed a dialog.
 enum class DialogAnswer { Ok, Cancel, Yes, No };
@@ -45,8 +46,8 @@ public:
     virtual ~Dialogs() = default;
 
     // A message box with a caption, a text, the buttons and no icon. It waits
-    // for the answer; closing it without a button gives No for Yes/No and Ok
-    // for Ok.
+    // for the answer; closing it without a button (Esc, its close box) gives
+    // Cancel for Yes/No/Cancel, No for Yes/No and Ok for Ok.
     virtual DialogAnswer MessageBox(QWidget* parent, const QString& caption, const QString& text,
                                     MessageButtons buttons) = 0;
     // The plain message dialog: a text and an OK button.

@@ -76,18 +76,39 @@ QString RunFileDialog(QWidget* parent, FileDialogOptions& options, QFileDialog::
 DialogAnswer QtDialogs::MessageBox(QWidget* parent, const QString& caption, const QString& text,
                                    MessageButtons buttons) {
     const BusyPause takesInput;
-    const bool yesNo = buttons == MessageButtons::YesNo;
-    QMessageBox box(QMessageBox::NoIcon, caption, text,
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    QMessageBox::StandardButton escape = QMessageBox::Ok;
+    switch (buttons) {
+    case MessageButtons::Ok:
+        break;
+    case MessageButtons::YesNo:
+        shown = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+        break;
+    case MessageButtons::YesNoCancel:
+        shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, shown, parent);
     // Texts may carry names from the instrument or from files: never markup.
     box.setTextFormat(Qt::PlainText);
-    // Closing a Yes/No box counts as No; neither box offers a Cancel.
-    box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Ok);
+    // Closing the box (Esc, its close box) answers with its escape button: a
+    // question that can be backed out of is backed out of.
+    box.setEscapeButton(escape);
     KeepTitleVisible(box);
-    const int answer = box.exec();
-    if (yesNo)
-        return answer == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
-    return DialogAnswer::Ok;
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::No:
+        return DialogAnswer::No;
+    case QMessageBox::Cancel:
+        return DialogAnswer::Cancel;
+    default:
+        return buttons == MessageButtons::Ok      ? DialogAnswer::Ok
+               : buttons == MessageButtons::YesNo ? DialogAnswer::No
+                                                  : DialogAnswer::Cancel;
+    }
 }
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -174,5 +175,41 @@ TEST(QtMessageBoxTest, EveryBoxIsAtLeastAsWideAsItsCaption) {
         EXPECT_EQ(title, c.caption) << c.name;
         EXPECT_GT(captionWidth, 0) << c.name;
         EXPECT_GE(boxWidth, captionWidth + 96) << c.name;
+    }
+}
+
+// Closing a box without a button answers with its escape button: Esc and the
+// close box back out of a question that offers Cancel, and answer No to a
+// plain Yes/No question.
+TEST(QtMessageBoxTest, EscAndTheCloseBoxGiveCancelWhereTheBoxOffersIt) {
+    const struct {
+        MessageButtons buttons;
+        bool byEsc; // else the close box
+        DialogAnswer answer;
+    } cases[] = {
+        {MessageButtons::YesNoCancel, true, DialogAnswer::Cancel},
+        {MessageButtons::YesNoCancel, false, DialogAnswer::Cancel},
+        {MessageButtons::YesNo, true, DialogAnswer::No},
+        {MessageButtons::YesNo, false, DialogAnswer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byEsc ? "Esc" : "close box");
+        QTimer::singleShot(0, [&c] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                if (c.byEsc) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &esc);
+                } else {
+                    box->close();
+                }
+            }
+        });
+        platform::QtDialogs dialogs;
+        EXPECT_EQ(dialogs.MessageBox(nullptr, QStringLiteral("Caption"),
+                                     QStringLiteral("Save now?"), c.buttons),
+                  c.answer);
     }
 }

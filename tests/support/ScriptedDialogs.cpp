@@ -126,14 +126,28 @@ DialogAnswer ScriptedDialogs::MessageBox(QWidget*, const QString& caption, const
                                          MessageButtons buttons) {
     const auto next =
         Take({.kind = Kind::MessageBox, .caption = caption, .text = text, .buttons = buttons});
-    const bool yesNo = buttons == MessageButtons::YesNo;
+    // What closing the box without a button answers.
+    const DialogAnswer closed = buttons == MessageButtons::Ok      ? DialogAnswer::Ok
+                                : buttons == MessageButtons::YesNo ? DialogAnswer::No
+                                                                   : DialogAnswer::Cancel;
     if (!next)
-        return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
-    const bool answerIsYesNo =
-        next->answer == DialogAnswer::Yes || next->answer == DialogAnswer::No;
-    if (answerIsYesNo != yesNo) {
+        return closed;
+    bool offered = false;
+    switch (next->answer) {
+    case DialogAnswer::Ok:
+        offered = buttons == MessageButtons::Ok;
+        break;
+    case DialogAnswer::Yes:
+    case DialogAnswer::No:
+        offered = buttons != MessageButtons::Ok;
+        break;
+    case DialogAnswer::Cancel:
+        offered = buttons == MessageButtons::YesNoCancel;
+        break;
+    }
+    if (!offered) {
         Fail(QStringLiteral("message box \"%1\": the answer is not one of its buttons").arg(text));
-        return yesNo ? DialogAnswer::No : DialogAnswer::Ok;
+        return closed;
     }
     return next->answer;
 }
