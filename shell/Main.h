@@ -17,7 +17,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class QAction;
@@ -248,12 +247,17 @@ public:
     void actSaveAsExecute();
 
     // Ask-to-save, closing, printer and page set-up.
-    // False when a save the user asked for did not happen.
+    // False when the user backed out (Cancel) or a save the user asked for
+    // did not happen: the command that asked goes no further.
     bool AskSaveProject();
     // False when the window is to stay open.
     bool CmClose();
-    // Ends the pending page edits before the close, as the user answers;
-    // false when one stays pending.
+    // Settles the pending page edits, as the user answers "Confirm changes ?":
+    // Yes runs the page's Ok with its checks, No its Cancel. False when one
+    // stays pending (a check refused, or the user chose Cancel): the command
+    // that asked goes no further. Every command that saves the project
+    // somewhere or replaces it runs this first, so that no save sees a
+    // pending edit and no typed edit is dropped unasked.
     bool EndPendingEdits();
     void mExitClick();
     void actExitExecute();
@@ -364,18 +368,21 @@ private:
     QAction* NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)());
     // The fifteen main-menu items that a pending page edit disables.
     QList<QAction*> EditSensitiveItems() const;
-    // The project as a save writes it: the header and the branches, without
-    // a branch added and not yet confirmed.
+    // The confirmed project as a place holds it: the header and the branches,
+    // without a branch added and not yet confirmed.
     QByteArray ConfirmedContent() const;
     // A save has written the confirmed project to the place whose copy is
     // given; the project stays modified while the other place is behind.
     void MarkSaved(QByteArray& copy);
-    // What the project's file and its instrument slot hold, as saved there in
-    // this run since the project was made, opened or read; empty before.
+    // What the project's file and its instrument slot hold, as the project
+    // was opened or read from there or last saved there; empty when the
+    // place's content is not known (a new project, a place not yet written).
     QByteArray FileCopy;
     QByteArray DeviceCopy;
     // A Yes/No question and an OK box, with their translated text and caption.
     bool AskYes(const QString& text, const QString& caption);
+    // A Yes/No/Cancel question; closing it without a button answers Cancel.
+    platform::DialogAnswer AskYesNoCancel(const QString& text, const QString& caption);
     void ShowBox(const QString& text, const QString& caption);
 
     platform::SingleInstanceLock instanceLock;
@@ -406,23 +413,6 @@ public:
 
 private:
     QComboBox* box;
-};
-
-// While it lives, CurrentProject holds only what the user confirmed: a
-// branch added and not yet confirmed is taken out of the list, and put back
-// in its place when it ends. Saves run inside one, so that a pending edit
-// reaches neither a file nor the instrument.
-class ConfirmedProjectOnly {
-public:
-    explicit ConfirmedProjectOnly(TMainF& window);
-    ~ConfirmedProjectOnly();
-    ConfirmedProjectOnly(const ConfirmedProjectOnly&) = delete;
-    ConfirmedProjectOnly& operator=(const ConfirmedProjectOnly&) = delete;
-
-private:
-    TMainF& window;
-    std::unique_ptr<ProjectImage> kept; // the project with the pending branch
-    int keptBranch = -1;                // the pending branch's place in it
 };
 
 // The program's main window.

@@ -15,7 +15,12 @@
 
 #include <algorithm>
 
+// While a page edit is pending the branch list stays as it is, and with it
+// the branch the Branch page belongs to: the commands do nothing.
+
 void TMainF::actAddBranchExecute() {
+    if (ProjectEditPending || BranchEditPending)
+        return;
     const int added = InsertBranchAfter(CurrentBranch);
     if (added < 0) {
         ShowBox(TranslateCStr(QStringLiteral("Cannot add branch (maximum 60 branches)")),
@@ -23,10 +28,11 @@ void TMainF::actAddBranchExecute() {
         return;
     }
     CurrentBranch = added;
-    IsModified = true;
 
-    // The new branch is in the list while its edit is pending: Ok keeps it,
-    // Cancel drops it again. The date is stamped when the edit ends.
+    // The new branch is in the list while its edit is pending: Ok keeps it
+    // and marks the project modified, Cancel drops it again and leaves the
+    // project as it was before the add. The date is stamped when the edit
+    // ends.
     ActivatePage(TabBranch);
     UpdatingControls = true;
     RebuildTree();
@@ -39,6 +45,8 @@ void TMainF::actAddBranchExecute() {
 }
 
 void TMainF::actDeleteBranchExecute() {
+    if (ProjectEditPending || BranchEditPending)
+        return;
     ProjectHeader& header = CurrentProject.header;
     if (header.branchCount <= 0)
         return;
@@ -63,6 +71,8 @@ void TMainF::actDeleteBranchExecute() {
 }
 
 void TMainF::actMoveBranchUpExecute() {
+    if (ProjectEditPending || BranchEditPending)
+        return;
     // A current branch past the list (New and Open leave CurrentBranch as it
     // was when the project has no branches) has nothing to move.
     if (CurrentBranch <= 0 || CurrentBranch >= CurrentProject.header.branchCount) {
@@ -78,6 +88,8 @@ void TMainF::actMoveBranchUpExecute() {
 }
 
 void TMainF::actMoveBranchDownExecute() {
+    if (ProjectEditPending || BranchEditPending)
+        return;
     if (CurrentBranch < 0 || CurrentBranch + 1 >= CurrentProject.header.branchCount) {
         SetStatus(Translate(QStringLiteral("Cannot move branch")));
         return;

@@ -27,6 +27,11 @@ bool TMainF::AskYes(const QString& text, const QString& caption) {
                this, caption, text, platform::MessageButtons::YesNo) == platform::DialogAnswer::Yes;
 }
 
+platform::DialogAnswer TMainF::AskYesNoCancel(const QString& text, const QString& caption) {
+    return platform::CurrentDialogs().MessageBox(this, caption, text,
+                                                 platform::MessageButtons::YesNoCancel);
+}
+
 void TMainF::ShowBox(const QString& text, const QString& caption) {
     platform::CurrentDialogs().MessageBox(this, caption, text, platform::MessageButtons::Ok);
 }
@@ -36,11 +41,17 @@ bool TMainF::AskSaveProject() {
         return true;
     // Each place the project lives in is asked about while it is behind: a
     // file saved earlier is not asked about again, and the instrument
-    // question is asked whatever the file question did.
+    // question is asked whatever the file question did. Cancel (Esc, the
+    // box's close button) backs out of the command that asked, with the
+    // project as it is.
     const bool deviceBehind = DeviceNeedsSaving();
     if ((HasFileName || IsNewProject) && FileNeedsSaving()) {
-        if (AskYes(TranslateCStr(QStringLiteral("Save now?")),
-                   TranslateCStr(QStringLiteral("Project was not saved to disk")))) {
+        const platform::DialogAnswer answer =
+            AskYesNoCancel(TranslateCStr(QStringLiteral("Save now?")),
+                           TranslateCStr(QStringLiteral("Project was not saved to disk")));
+        if (answer == platform::DialogAnswer::Cancel)
+            return false;
+        if (answer == platform::DialogAnswer::Yes) {
             if (IsNewProject)
                 actSaveAsExecute();
             else
@@ -55,9 +66,12 @@ bool TMainF::AskSaveProject() {
     // project too: the status bar or a box has said why, and the user may try
     // again or close once more and answer No.
     if (deviceBehind) {
-        if (AskYes(TranslateCStr(QStringLiteral("Save now to device?")),
-                   TranslateCStr(QStringLiteral("Project was not saved to device"))) &&
-            !SaveProjectToDevice())
+        const platform::DialogAnswer answer =
+            AskYesNoCancel(TranslateCStr(QStringLiteral("Save now to device?")),
+                           TranslateCStr(QStringLiteral("Project was not saved to device")));
+        if (answer == platform::DialogAnswer::Cancel)
+            return false;
+        if (answer == platform::DialogAnswer::Yes && !SaveProjectToDevice())
             return false;
     }
     return true;
@@ -65,7 +79,8 @@ bool TMainF::AskSaveProject() {
 
 bool TMainF::EndPendingEdits() {
     // Typed text is neither stored unchecked nor thrown away unasked: Yes
-    // runs the page's Ok with its checks, No its Cancel.
+    // runs the page's Ok with its checks, No its Cancel, and Cancel (Esc, the
+    // box's close button) backs out of the command with the edit as typed.
     const struct {
         bool& pending;
         QWidget* page;
@@ -82,13 +97,18 @@ bool TMainF::EndPendingEdits() {
         if (!edit.pending)
             continue;
         ActivatePage(edit.page);
-        if (AskYes(TranslateCStr(QStringLiteral("Confirm changes ?")),
-                   TranslateCStr(QString::fromLatin1(edit.title)))) {
+        switch (AskYesNoCancel(TranslateCStr(QStringLiteral("Confirm changes ?")),
+                               TranslateCStr(QString::fromLatin1(edit.title)))) {
+        case platform::DialogAnswer::Yes:
             (this->*edit.ok)();
             if (edit.pending)
                 return false; // a check failed: the edit stays open
-        } else {
+            break;
+        case platform::DialogAnswer::No:
             (this->*edit.cancel)();
+            break;
+        default:
+            return false;
         }
     }
     return true;

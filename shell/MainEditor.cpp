@@ -197,9 +197,10 @@ void TMainF::ShowBranchPage(int branch) {
 void TMainF::CmVyberPol() {
     // A click that leaves no node selected changes nothing: the Branch page's
     // Ok stores into the branch at CurrentBranch, which must stay the branch
-    // the page shows.
+    // the page shows. Neither does a click while a page edit is pending: the
+    // edit keeps its page, and a branch edit its branch.
     const QList<QTreeWidgetItem*> selected = PrjTree->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || ProjectEditPending || BranchEditPending)
         return;
     CurrentBranch = 0;
     QTreeWidgetItem* taken = selected.constFirst();

@@ -23,8 +23,9 @@ void ShowFileError(QWidget* parent, const QString& what, const QString& fileName
 } // namespace
 
 void TMainF::actNewPrjExecute() {
-    // A save the user asked for that did not happen keeps the project.
-    if (!AskSaveProject())
+    // A pending edit is settled first; backing out of a question, or a save
+    // the user asked for that did not happen, keeps the project.
+    if (!EndPendingEdits() || !AskSaveProject())
         return;
     ResetProject();
     ProjectFileName.clear();
@@ -44,7 +45,7 @@ void TMainF::actNewPrjExecute() {
 }
 
 void TMainF::actOpenPrjFileExecute() {
-    if (!AskSaveProject())
+    if (!EndPendingEdits() || !AskSaveProject())
         return;
     const QString fileName = platform::CurrentDialogs().OpenFileName(this, OpenDialog1);
     if (fileName.isEmpty())
@@ -92,24 +93,25 @@ void TMainF::ShowOpenedProject(bool fromDevice) {
     // A project from the instrument has its label, not a file, as its name:
     // File > Save must not write there.
     HasFileName = !fromDevice;
+    // The place it came from holds it as it is now.
     FileCopy.clear();
     DeviceCopy.clear();
+    (fromDevice ? DeviceCopy : FileCopy) = ConfirmedContent();
     UpdateCaptionAndActions();
     UpdatingControls = false;
 }
 
 void TMainF::actSaveAsExecute() {
+    // A save writes the confirmed project only: a pending edit is settled
+    // first.
+    if (!EndPendingEdits())
+        return;
     const QString fileName = platform::CurrentDialogs().SaveFileName(this, SaveDialog1);
     if (fileName.isEmpty())
         return;
     // A failed write keeps the previous name and flags: the project is still
     // unsaved, and Save must not aim at the file that could not be written.
-    bool saved = false;
-    {
-        const ConfirmedProjectOnly confirmed(*this);
-        saved = SaveProjectFile(fileName);
-    }
-    if (!saved) {
+    if (!SaveProjectFile(fileName)) {
         ShowFileError(this, QStringLiteral("The project file could not be saved"), fileName);
         return;
     }
@@ -122,12 +124,9 @@ void TMainF::actSaveAsExecute() {
 }
 
 void TMainF::actSaveExecute() {
-    bool saved = false;
-    {
-        const ConfirmedProjectOnly confirmed(*this);
-        saved = SaveProjectFile(ProjectFileName);
-    }
-    if (!saved) {
+    if (!EndPendingEdits())
+        return;
+    if (!SaveProjectFile(ProjectFileName)) {
         ShowFileError(this, QStringLiteral("The project file could not be saved"), ProjectFileName);
         return;
     }

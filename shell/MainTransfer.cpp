@@ -5,6 +5,7 @@
 #include "shell/Main.h"
 
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/ValveDatabase.h"
 #include "lang/Lang.h"
 #include "link/Fix64usb.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 
 #include <memory>
-#include <optional>
 
 void TMainF::Button1Click() {
     if (!Fix64Device)
@@ -37,9 +37,10 @@ void TMainF::CheckDeviceFirmware() {
 void TMainF::actReadProjectExecute() {
     if (!Fix64Device)
         return;
-    // The project read replaces the one in the editor: the user may save it
-    // first, and a save asked for that did not happen stops the command.
-    if (!AskSaveProject())
+    // The project read replaces the one in the editor: a pending edit is
+    // settled and the user may save the project first; backing out of a
+    // question, or a save asked for that did not happen, stops the command.
+    if (!EndPendingEdits() || !AskSaveProject())
         return;
     CheckDeviceFirmware();
 
@@ -55,13 +56,6 @@ void TMainF::actReadProjectExecute() {
         [](const QStringList& items) { return ProjectOpenF->Choose(items); }, *read);
     if (slot < 0)
         return;
-
-    // An edit left pending on a page belongs to the project being replaced:
-    // its Ok must not write into the new one.
-    if (ProjectEditPending)
-        EndProjectEdit();
-    if (BranchEditPending)
-        EndBranchEdit();
 
     TakeOverProject(*read);
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
@@ -79,6 +73,10 @@ bool TMainF::SaveProjectToDevice() {
     // Only a project that lives in an instrument slot has one to go back to.
     if (!IsFromDevice || DeviceSlot < 0 || DeviceSlot >= MaxProjects || !Fix64Device)
         return true;
+    // The slot gets the confirmed project only: a pending edit is settled
+    // first, and one that stays pending stops the save.
+    if (!EndPendingEdits())
+        return false;
     // Projects deleted on the instrument may have taken the project's slot
     // out of its count: then nothing is written, the project stays modified
     // and the user is told to save it as a project of its own.
@@ -103,16 +101,10 @@ bool TMainF::SaveProjectToDevice() {
     };
     save.incomplete = [this, slot, &caption] { ShowBox(SlotIncompleteText(slot), caption); };
     save.refused = [this, &caption](const QString& text) { ShowBox(text, caption); };
-    bool written = false;
-    {
-        const ConfirmedProjectOnly confirmed(*this);
-        written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
-        if (written) {
-            DeviceSlotHeader = CurrentProject.header; // as written
-            DeviceSlotPartlyWritten = false;
-        }
-    }
+    const bool written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
     if (written) {
+        DeviceSlotHeader = CurrentProject.header; // as written
+        DeviceSlotPartlyWritten = false;
         // A project that also has a file keeps it, and the file its own
         // state: Save still writes there.
         if (!HasFileName)
@@ -127,6 +119,9 @@ bool TMainF::SaveProjectToDevice() {
 void TMainF::actSaveAsProjectK740Execute() {
     if (!Fix64Device)
         return;
+    // The list proposes, and the slot gets, the confirmed project only.
+    if (!EndPendingEdits())
+        return;
     QString typedName;
     const QByteArray nameBefore(reinterpret_cast<const char*>(CurrentProject.header.name),
                                 sizeof CurrentProject.header.name);
@@ -138,12 +133,11 @@ void TMainF::actSaveAsProjectK740Execute() {
     const auto refused = [this](const QString& text) {
         ShowBox(text, TranslateCStr(QStringLiteral("Save as project to device")));
     };
-    std::optional<ConfirmedProjectOnly> confirmed(std::in_place, *this);
     const int slot = WriteProjectAs(
         *Fix64Device, *this, CurrentProject,
         [this, &typedName](const QStringList& items, int count) {
             ProjectWriteF->SetItems(items, count);
-            ProjectWriteF->MainProjectName = diaProjectName->text();
+            ProjectWriteF->MainProjectName = ProjectNameText(CurrentProject.header.name);
             SaveAsChoice choice;
             choice.confirmed =
                 platform::CurrentDialogs().ShowModal(*ProjectWriteF) == QDialog::Accepted;
@@ -156,9 +150,6 @@ void TMainF::actSaveAsProjectK740Execute() {
     if (slot >= 0) {
         DeviceSlotHeader = CurrentProject.header; // as written
         DeviceSlotPartlyWritten = false;
-    }
-    confirmed.reset();
-    if (slot >= 0) {
         // The project now lives in that slot, whatever it was before, and
         // in its file when it has one.
         DeviceSlot = slot;

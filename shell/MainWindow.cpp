@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <variant>
 
 TMainF* MainF = nullptr;
@@ -610,34 +609,4 @@ bool TMainF::DeviceNeedsSaving() const {
 void TMainF::MarkSaved(QByteArray& copy) {
     copy = ConfirmedContent();
     IsModified = FileNeedsSaving() || DeviceNeedsSaving();
-    if (!IsModified) {
-        // Every place holds the project: the next change is behind in both.
-        FileCopy.clear();
-        DeviceCopy.clear();
-    }
-}
-
-ConfirmedProjectOnly::ConfirmedProjectOnly(TMainF& window) : window(window) {
-    const int pending = window.CurrentBranch;
-    if (!window.NewBranchPending || pending < 0 || pending >= CurrentProject.header.branchCount)
-        return;
-    kept = std::make_unique<ProjectImage>(CurrentProject);
-    keptBranch = pending;
-    DeleteBranch(pending);
-    window.NewBranchPending = false;
-}
-
-ConfirmedProjectOnly::~ConfirmedProjectOnly() {
-    if (!kept)
-        return;
-    // A save into an instrument may have converted the names into its text
-    // group: the branches put back take the names as they are now.
-    for (int j = 0; j < CurrentProject.header.branchCount && j + 1 < BranchSlots; ++j)
-        std::memcpy(kept->branches[j < keptBranch ? j : j + 1].name,
-                    CurrentProject.branches[j].name, sizeof CurrentProject.branches[j].name);
-    // Only the branch list is put back: a save may have renamed the project.
-    std::memcpy(static_cast<void*>(CurrentProject.branches), kept->branches,
-                sizeof CurrentProject.branches);
-    CurrentProject.header.branchCount = kept->header.branchCount;
-    window.NewBranchPending = true;
 }

@@ -79,8 +79,8 @@ TEST_F(BranchListTest, AddToAProjectWithoutBranchesOpensAnEmptyBranch) {
     EXPECT_FALSE(window->mAddBranch->isEnabled());
     EXPECT_TRUE(window->BranchEditPending && window->NewBranchPending);
     EXPECT_FALSE(window->UpdatingControls);
-    EXPECT_TRUE(window->IsModified);
-    // Stamped only when the edit ends.
+    // Modified and stamped only when the edit ends with Ok.
+    EXPECT_FALSE(window->IsModified);
     EXPECT_EQ(ProjectDate(), QString());
     EXPECT_EQ(TreeTexts().mid(0, 3), (QStringList{"Project", "Project name: ", "Branch: "}));
 }

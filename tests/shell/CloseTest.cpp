@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <functional>
 
@@ -24,6 +25,18 @@ namespace {
 
 const QString DiskQuestion = QStringLiteral("Save now?");
 const QString DeviceQuestion = QStringLiteral("Save now to device?");
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The simulated instrument's memory from `address`.
+QByteArray SimEeprom(uint32_t address, uint32_t length) {
+    QByteArray bytes(static_cast<int>(length), '\0');
+    k740sim_read_eeprom(address, bytes.data(), length);
+    return bytes;
+}
 
 } // namespace
 
@@ -80,6 +93,9 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
         window.HasFileName = c.hasFile;
         window.IsFromDevice = c.fromDevice;
         window.IsModified = c.modified;
+        // A project with changes differs from what its places last got.
+        if (c.modified)
+            ToDeviceText(QString::fromLatin1(c.situation), CurrentProject.header.name, 16);
         window.ProjectFileName = c.hasFile ? path : QStringLiteral("K740: slot 1");
         const std::size_t before = dialogs.Calls().size();
         for (const QString& question : c.questions) {
@@ -93,7 +109,7 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
         for (std::size_t i = before; i < dialogs.Calls().size(); ++i)
             if (dialogs.Calls()[i].kind == platform::ScriptedDialogs::Kind::MessageBox) {
                 asked << dialogs.Calls()[i].text;
-                EXPECT_EQ(dialogs.Calls()[i].buttons, platform::MessageButtons::YesNo);
+                EXPECT_EQ(dialogs.Calls()[i].buttons, platform::MessageButtons::YesNoCancel);
             }
         EXPECT_EQ(asked, c.questions);
         EXPECT_EQ(QFile::exists(path), c.fileWritten);
@@ -317,13 +333,81 @@ TEST_F(CloseTest, APendingBranchEditIsEndedByTheUserBeforeTheClose) {
     EXPECT_EQ(FromDeviceText(CurrentProject.branches[0].name, 16), QStringLiteral("Half typed"));
 }
 
-TEST_F(CloseTest, APendingNewBranchAnsweredNoIsDropped) {
+// No drops the added branch as Cancel does; the project is then as it was
+// before the add, so there is nothing to save.
+TEST_F(CloseTest, APendingNewBranchAnsweredNoIsDroppedAndLeavesNothingToSave) {
     TMainF& window = StartIdle();
     const QString path = TempPath(QStringLiteral("dropped.proj"));
     ASSERT_NO_FATAL_FAILURE(StartWithPendingNewBranch(window, path));
+    const QByteArray saved = ReadWholeFile(path);
     dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Confirm changes ?"));
-    dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
     EXPECT_TRUE(window.close());
-    ASSERT_TRUE(LoadProjectFile(path));
-    EXPECT_EQ(CurrentProject.header.branchCount, 0);
+    EXPECT_EQ(QuestionsAsked(), QStringList{QStringLiteral("Confirm changes ?")});
+    EXPECT_EQ(ReadWholeFile(path), saved);
+}
+
+// Every question asked before work could be lost can be backed out of: its
+// Cancel (also Esc and the box's close button) keeps the window, the project
+// and a pending edit as they are, whatever command asked.
+TEST_F(CloseTest, EveryQuestionBeforeWorkCouldBeLostCanBeBackedOutOf) {
+    TMainF& window = StartIdle();
+    window.show();
+    // A project with a file and an instrument slot, changed and confirmed.
+    const QString path = TempPath(QStringLiteral("kept.proj"));
+    ToDeviceText(QStringLiteral("Kept"), CurrentProject.header.name, 16);
+    ASSERT_TRUE(SaveProjectFile(path));
+    window.ProjectFileName = path;
+    window.IsNewProject = false;
+    window.HasFileName = true;
+    window.IsFromDevice = true;
+    window.ShowProjectPage();
+    window.diaProjectName->setText(QStringLiteral("Changed"));
+    window.diaOk->click();
+    ASSERT_TRUE(window.IsModified);
+    const QByteArray file = ReadWholeFile(path);
+    const QByteArray memory = SimEeprom(0, 0x1000 + 10 * 0x1274);
+    const QString caption = window.windowTitle();
+
+    const struct {
+        const char* command;
+        std::function<void()> run;
+    } commands[] = {
+        {"close", [&] { window.close(); }},
+        {"New", [&] { window.actNewPrj->trigger(); }},
+        {"Open", [&] { window.actOpenPrjFile->trigger(); }},
+        {"Open project from device", [&] { window.mOpenPrjFromDevice->trigger(); }},
+    };
+    const struct {
+        const char* what;
+        QStringList questions; // the last one answered Cancel, the others No
+        bool editPending;
+    } answers[] = {
+        {"the disk question", {DiskQuestion}, false},
+        {"the instrument question", {DiskQuestion, DeviceQuestion}, false},
+        {"the confirm question", {QStringLiteral("Confirm changes ?")}, true},
+    };
+    for (const auto& command : commands) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(command.command) + ", " + answer.what);
+            if (answer.editPending)
+                window.diaProjectName->setText(QStringLiteral("Typed"));
+            for (int i = 0; i < answer.questions.size(); ++i)
+                dialogs.ExpectMessage(i + 1 < answer.questions.size() ? DialogAnswer::No
+                                                                      : DialogAnswer::Cancel,
+                                      answer.questions.at(i));
+            command.run();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(window.ProjectEditPending, answer.editPending);
+            EXPECT_EQ(window.diaProjectName->text(),
+                      answer.editPending ? QStringLiteral("Typed") : QStringLiteral("Changed"));
+            EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Changed"));
+            EXPECT_TRUE(window.IsModified);
+            EXPECT_EQ(window.windowTitle(), caption);
+            EXPECT_EQ(ReadWholeFile(path), file);
+            EXPECT_EQ(SimEeprom(0, 0x1000 + 10 * 0x1274), memory);
+            if (answer.editPending)
+                window.diaCancel->click();
+        }
+    }
 }

@@ -520,7 +520,7 @@ TEST_F(EditorEditTest, CancelDropsABranchThatWasJustAdded) {
     EXPECT_EQ(window->CurrentBranch, 0);
     EXPECT_FALSE(window->NewBranchPending || window->BranchEditPending);
     EXPECT_TRUE(window->PrjTree->isEnabled());
-    EXPECT_TRUE(window->IsModified); // as the add left it
+    EXPECT_FALSE(window->IsModified); // nothing differs from before the add
 }
 
 TEST_F(EditorEditTest, OkKeepsABranchThatWasJustAdded) {

@@ -511,32 +511,6 @@ TEST_F(TransferWindowTest, OpenEndsTheLinkToTheEarlierProjectFile) {
     EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(TransferWindowTest, APendingEditDoesNotActOnTheProjectThatReplacedIt) {
-    OpenFromDevice(0);
-    // A project name typed but not confirmed, then another project opened.
-    Type(window->diaProjectName, QStringLiteral("Typed, not confirmed"));
-    ASSERT_TRUE(window->ProjectEditPending);
-    ExpectOpenChoosing(1);
-    window->actReadProject->trigger();
-
-    EXPECT_FALSE(window->ProjectEditPending);
-    EXPECT_FALSE(window->diaSaveChangesPrj->isVisible());
-    EXPECT_TRUE(window->PrjTree->isEnabled());
-    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Obytný dům Jih"));
-    EXPECT_FALSE(window->IsModified);
-
-    // The same for the Branch page.
-    window->ShowBranchPage(0);
-    Type(window->diaBranchName, QStringLiteral("Typed"));
-    ASSERT_TRUE(window->BranchEditPending);
-    ExpectOpenChoosing(2);
-    window->actReadProject->trigger();
-    EXPECT_FALSE(window->BranchEditPending);
-    EXPECT_FALSE(window->diaSaveChangesBranch->isVisible());
-    ExpectSlotHolds(2, CurrentProject);
-    EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Tělocvična"));
-}
-
 // ---- save into its own slot ---------------------------------------------
 
 TEST_F(TransferWindowTest, SaveWritesTheEditedProjectBackIntoItsSlot) {
@@ -1436,62 +1410,269 @@ TEST_F(TransferWindowTest, OpenFromTheInstrumentStopsWhenTheSaveAskedForDidNotHa
     EXPECT_EQ(sim::Eeprom(ProjectSlot(0), 44), slot0);
 }
 
-TEST_F(TransferWindowTest, ABranchAddedAndNotConfirmedIsNotSavedToTheInstrument) {
-    // Both instrument saves, each with a branch added and not confirmed.
+// An edit typed and not confirmed is settled before a project is read from
+// the instrument, as at closing: Cancel keeps it and reads nothing, No drops
+// it, Yes confirms it through the page's Ok and its checks. Only a project
+// that then differs from its slot is offered for saving to the instrument.
+TEST_F(TransferWindowTest, OpenFromTheInstrumentSettlesAPendingEditFirst) {
+    enum class Edit { ProjectName, NewBranch };
+    const QString confirm = QStringLiteral("Confirm changes ?");
+    const QString deviceQuestion = QStringLiteral("Save now to device?");
+    const QString refusal = QStringLiteral("Please fill valid presetting");
     const struct {
-        const char* name;
-        bool saveAs;
-    } cases[] = {{"own slot", false}, {"save as", true}};
+        const char* what;
+        Edit edit;
+        DialogAnswer answer;
+        QStringList questions; // after "Confirm changes ?"
+        bool opens;
+    } cases[] = {
+        {"project name, Cancel", Edit::ProjectName, DialogAnswer::Cancel, {}, false},
+        {"project name, No", Edit::ProjectName, DialogAnswer::No, {}, true},
+        {"project name, Yes", Edit::ProjectName, DialogAnswer::Yes, {deviceQuestion}, true},
+        {"new branch, Cancel", Edit::NewBranch, DialogAnswer::Cancel, {}, false},
+        {"new branch, No", Edit::NewBranch, DialogAnswer::No, {}, true},
+        {"new branch, Yes refused", Edit::NewBranch, DialogAnswer::Yes, {refusal}, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
         k740sim_reset();
-        OpenFromDevice(1);
-        RenameOnPage(QStringLiteral("Renamed"));
-        const QStringList confirmed = BranchNames(CurrentProject);
-        ASSERT_EQ(confirmed.size(), 3);
-        Click(BranchNode(1));
-        window->mAddBranch->trigger();
-        ASSERT_TRUE(window->NewBranchPending);
-        Type(window->diaBranchName, QStringLiteral("Pending"));
-        int slot = 1;
-        if (c.saveAs) {
-            dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
-                TProjectWriteF& f = WriteDialog(d);
-                f.editProjectName->setFocus();
-                f.editProjectName->selectAll();
-                f.editProjectName->insert(QStringLiteral("Copy"));
-                f.buttonOk->click();
-            });
-            window->mSaveAsProjectToDevice->trigger();
-            slot = 3;
-        } else {
-            window->mSaveProjectToDevice->trigger();
+        window->IsModified = false;
+        OpenFromDevice(0);
+        QLineEdit* typedInto = window->diaProjectName;
+        if (c.edit == Edit::NewBranch) {
+            Click(BranchNode(1));
+            window->mAddBranch->trigger();
+            typedInto = window->diaBranchName;
         }
-        ASSERT_EQ(dialogs.Pending(), 0);
+        Type(typedInto, QStringLiteral("Typed"));
+        ASSERT_TRUE(window->ProjectEditPending || window->BranchEditPending);
+        QWidget* page = window->PageEdit->currentWidget();
+        const int branchCount = CurrentProject.header.branchCount;
 
-        // The slot holds the confirmed branches only; the edit goes on.
-        ASSERT_EQ(sim::Eeprom(ProjectSlot(slot) + 18, 2), QByteArray("\x03\x00", 2));
-        EXPECT_EQ(FromDeviceText(reinterpret_cast<const uint8_t*>(
-                                     sim::Eeprom(ProjectBranches(slot) + 2 * 78, 16).constData()),
-                                 16),
-                  confirmed.at(2));
-        EXPECT_TRUE(window->BranchEditPending && window->NewBranchPending);
-        EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Pending"));
-        EXPECT_EQ(CurrentProject.header.branchCount, 4);
-        // Nothing the edit disabled came back on.
-        for (QAction* item :
-             {window->mNewPrj, window->mOpenPrj, window->mSave, window->mDeleteBranch,
-              window->mMoveBranchUp, window->mMoveBranchDown, window->mAddBranch})
-            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-        EXPECT_FALSE(window->PrjTree->isEnabled());
+        dialogs.ExpectMessage(c.answer, confirm);
+        for (const QString& question : c.questions)
+            dialogs.ExpectMessage(question == deviceQuestion ? DialogAnswer::No : DialogAnswer::Ok,
+                                  question);
+        if (c.opens)
+            ExpectOpenChoosing(1);
+        const uint32_t opened = k740sim_open_count();
+        window->mOpenPrjFromDevice->trigger();
 
-        // Cancel drops the added branch only; the slot and the editor agree.
-        window->diaBrCancel->click();
-        EXPECT_EQ(BranchNames(CurrentProject), confirmed);
+        EXPECT_EQ(dialogs.Pending(), 0);
+        if (c.opens) {
+            EXPECT_EQ(window->DeviceSlot, 1);
+            ExpectSlotHolds(1, CurrentProject);
+            EXPECT_FALSE(window->ProjectEditPending || window->BranchEditPending);
+            EXPECT_TRUE(window->PrjTree->isEnabled());
+            EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Obytný dům Jih"));
+            EXPECT_FALSE(window->IsModified);
+        } else {
+            // The edit is as typed, on its page; the instrument is not asked.
+            EXPECT_EQ(k740sim_open_count(), opened);
+            EXPECT_EQ(window->DeviceSlot, 0);
+            EXPECT_TRUE(window->ProjectEditPending || window->BranchEditPending);
+            EXPECT_EQ(typedInto->text(), QStringLiteral("Typed"));
+            EXPECT_EQ(window->PageEdit->currentWidget(), page);
+            EXPECT_EQ(CurrentProject.header.branchCount, branchCount);
+            (c.edit == Edit::NewBranch ? window->diaBrCancel : window->diaCancel)->click();
+        }
+    }
+}
+
+// The saves to the instrument settle a pending edit first, and then write the
+// confirmed project only: no confirmed branch is lost, no nameless branch is
+// written, and the save-as list proposes the confirmed name, never the text
+// typed and not confirmed.
+TEST_F(TransferWindowTest, SavesToTheInstrumentSettleAPendingEditFirst) {
+    enum class Edit { ProjectName, NewBranch };
+    const QString confirm = QStringLiteral("Confirm changes ?");
+    const QString typedName = QStringLiteral("Kotelna Č.2 NEPOUŽÍVAT");
+    const QString cutName = QStringLiteral("Kotelna Č.2 NEPO"); // 16 characters
+    const QStringList confirmedBranches = {
+        QStringLiteral("Přívod ÚT"), QStringLiteral("Nová"), QStringLiteral("Rozdělovač sever"),
+        QStringLiteral("Stoupačka Ř3"), QStringLiteral("Žebřík koupelna")};
+    QStringList withoutNew = confirmedBranches;
+    withoutNew.removeAt(1);
+    const struct {
+        const char* what;
+        Operation op;
+        Edit edit;
+        DialogAnswer answer;
+        bool fillPresetting; // so that the page's Ok passes its checks
+        bool writes;
+        QString proposed; // by the save-as list
+        QString name;     // of the project in the slot
+        QStringList branches;
+    } cases[] = {
+        {"save as, new branch, Cancel",
+         Operation::SaveAs,
+         Edit::NewBranch,
+         DialogAnswer::Cancel,
+         false,
+         false,
+         {},
+         {},
+         {}},
+        {"save as, new branch, Yes refused",
+         Operation::SaveAs,
+         Edit::NewBranch,
+         DialogAnswer::Yes,
+         false,
+         false,
+         {},
+         {},
+         {}},
+        {"save as, new branch, No", Operation::SaveAs, Edit::NewBranch, DialogAnswer::No, false,
+         true, QStringLiteral("Kotelna Č.2"), QStringLiteral("Kotelna Č.2"), withoutNew},
+        {"save as, new branch, Yes", Operation::SaveAs, Edit::NewBranch, DialogAnswer::Yes, true,
+         true, QStringLiteral("Kotelna Č.2"), QStringLiteral("Kotelna Č.2"), confirmedBranches},
+        {"save as, project name, Cancel",
+         Operation::SaveAs,
+         Edit::ProjectName,
+         DialogAnswer::Cancel,
+         false,
+         false,
+         {},
+         {},
+         {}},
+        {"save as, project name, No", Operation::SaveAs, Edit::ProjectName, DialogAnswer::No, false,
+         true, QStringLiteral("Kotelna Č.2"), QStringLiteral("Kotelna Č.2"), withoutNew},
+        {"save as, project name, Yes", Operation::SaveAs, Edit::ProjectName, DialogAnswer::Yes,
+         false, true, cutName, cutName, withoutNew},
+        {"own slot, project name, Cancel",
+         Operation::Save,
+         Edit::ProjectName,
+         DialogAnswer::Cancel,
+         false,
+         false,
+         {},
+         {},
+         {}},
+        {"own slot, project name, No",
+         Operation::Save,
+         Edit::ProjectName,
+         DialogAnswer::No,
+         false,
+         true,
+         {},
+         QStringLiteral("Confirmed"),
+         withoutNew},
+        {"own slot, project name, Yes",
+         Operation::Save,
+         Edit::ProjectName,
+         DialogAnswer::Yes,
+         false,
+         true,
+         {},
+         cutName,
+         withoutNew},
+        {"own slot, new branch, Yes",
+         Operation::Save,
+         Edit::NewBranch,
+         DialogAnswer::Yes,
+         true,
+         true,
+         {},
+         QStringLiteral("Confirmed"),
+         confirmedBranches},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        window->IsModified = false;
+        OpenFromDevice(0);
+        // The own slot is written only when the confirmed project differs
+        // from it.
+        if (c.op == Operation::Save)
+            RenameOnPage(QStringLiteral("Confirmed"));
+        QLineEdit* typedInto = window->diaProjectName;
+        QString typed = typedName;
+        if (c.edit == Edit::NewBranch) {
+            Click(BranchNode(0));
+            window->mAddBranch->trigger();
+            typedInto = window->diaBranchName;
+            typed = QStringLiteral("Nová");
+        }
+        Type(typedInto, typed);
+        if (c.fillPresetting)
+            Type(window->diaBranchInitialPresetting, QStringLiteral("2"));
+        QWidget* page = window->PageEdit->currentWidget();
+        const QByteArray memory = sim::Eeprom(0, 0xD000);
+
+        dialogs.ExpectMessage(c.answer, confirm);
+        if (c.answer == DialogAnswer::Yes && !c.writes)
+            dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("Please fill valid presetting"));
+        QString proposed;
+        if (c.writes && c.op == Operation::SaveAs)
+            dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [&proposed](QDialog& d) {
+                proposed = WriteDialog(d).editProjectName->text();
+                WriteDialog(d).buttonOk->click();
+            });
+        QAction* command = c.op == Operation::SaveAs ? window->mSaveAsProjectToDevice
+                                                     : window->mSaveProjectToDevice;
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+
+        EXPECT_EQ(dialogs.Pending(), 0);
+        if (!c.writes) {
+            EXPECT_EQ(sim::Eeprom(0, 0xD000), memory);
+            EXPECT_TRUE(window->ProjectEditPending || window->BranchEditPending);
+            EXPECT_EQ(typedInto->text(), typed.left(16));
+            EXPECT_EQ(window->PageEdit->currentWidget(), page);
+            (c.edit == Edit::NewBranch ? window->diaBrCancel : window->diaCancel)->click();
+            continue;
+        }
+        const int slot = c.op == Operation::SaveAs ? 3 : 0;
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_EQ(window->DeviceSlot, slot);
         ExpectSlotHolds(slot, CurrentProject);
+        EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), c.name);
+        EXPECT_EQ(BranchNames(CurrentProject), c.branches);
+        // Nothing is left pending, and the editor shows what the slot holds.
+        EXPECT_FALSE(window->ProjectEditPending || window->BranchEditPending ||
+                     window->NewBranchPending);
+        EXPECT_TRUE(window->PrjTree->isEnabled());
+        EXPECT_EQ(window->diaProjectName->text(), c.name);
         EXPECT_FALSE(window->IsModified);
         EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
     }
+}
+
+// While a branch edit is pending the branch its page belongs to stays the
+// same, whatever the user tries meanwhile; Cancel then removes the branch
+// the add made and no other.
+TEST_F(TransferWindowTest, APendingNewBranchKeepsItsPlaceUntilItsEditEnds) {
+    OpenFromDevice(0);
+    const QStringList confirmed = BranchNames(CurrentProject);
+    Click(BranchNode(1));
+    window->mAddBranch->trigger();
+    Type(window->diaBranchName, QStringLiteral("Nová"));
+    ASSERT_EQ(window->CurrentBranch, 2);
+
+    const struct {
+        const char* what;
+        std::function<void()> attempt;
+    } attempts[] = {
+        {"a click on another branch", [this] { Click(BranchNode(3)); }},
+        {"a click on the root", [this] { Click(window->PrjTree->topLevelItem(0)); }},
+        {"move up", [this] { window->actMoveBranchUp->trigger(); }},
+        {"move down", [this] { window->actMoveBranchDown->trigger(); }},
+        {"delete", [this] { window->actDeleteBranch->trigger(); }},
+        {"add", [this] { window->actAddBranch->trigger(); }},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.what);
+        a.attempt();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(window->CurrentBranch, 2);
+        EXPECT_EQ(CurrentProject.header.branchCount, 5);
+        EXPECT_EQ(window->PageEdit->currentWidget(), window->TabBranch);
+        EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Nová"));
+    }
+    window->diaBrCancel->click();
+    EXPECT_EQ(BranchNames(CurrentProject), confirmed);
+    ExpectSlotHolds(0, CurrentProject);
+    EXPECT_FALSE(window->IsModified);
 }
 
 TEST_F(TransferWindowTest, TheInstrumentsCopyStaysBehindUntilTheSlotIsWritten) {
