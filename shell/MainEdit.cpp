@@ -178,10 +178,6 @@ void TMainF::BeginProjectEdit() {
 void TMainF::EndProjectEdit() {
     ProjectEditPending = false;
     diaSaveChangesPrj->hide();
-    // A branch edit still pending keeps the tree and the menus locked: its
-    // page must stay the page of its branch.
-    if (BranchEditPending)
-        return;
     PrjTree->setEnabled(true);
     EnableMenus(true);
 }
@@ -198,11 +194,8 @@ void TMainF::BeginBranchEdit() {
 void TMainF::EndBranchEdit() {
     BranchEditPending = false;
     diaSaveChangesBranch->hide();
-    NewBranchPending = false;
-    // A project edit still pending keeps the tree and the menus locked.
-    if (ProjectEditPending)
-        return;
     PrjTree->setEnabled(true);
+    NewBranchPending = false;
     EnableMenus(true);
 }
 
