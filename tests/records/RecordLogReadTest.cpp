@@ -105,24 +105,42 @@ TEST_F(RecordLogReadTest, FailedExchangeThrowsAndTheConnectionReportsIt) {
     EXPECT_EQ(status.StatusText(), "Device is not responding!");
 }
 
-// A chunk's reply that comes after the read gave up on it is not taken for
-// a chunk of the next read, on this connection or the next.
+// A chunk's reply that comes after the read gave up on it, however late, is
+// not taken for a chunk of the next read, on this connection or the next: a
+// read either fails or gets the log itself, and one succeeds in the end (at
+// once for a reply up to 2.5 s late). The instrument runs on its own clock.
 TEST_F(RecordLogReadTest, ReadAfterALateReplyGetsTheLogItself) {
     const int32_t length = Read();
     ASSERT_GT(length, 52 * 5);
     const std::vector<uint8_t> log(buffer.begin(), buffer.begin() + length);
-    for (const bool reconnect : {true, false}) {
-        for (const uint32_t late : {1u, 5u}) {
-            SCOPED_TRACE(testing::Message() << "chunk " << late << ", reconnect " << reconnect);
-            k740sim_set_late_reply(late, 600);
-            EXPECT_EQ(ErrorOf([&] { Read(); }), "Device not reply");
-            if (reconnect) {
-                device.Close(0);
-                ASSERT_TRUE(device.Open(0));
+    k740sim_set_virtual_clock(1);
+    for (const uint32_t lateMs : {600u, 1300u, 2500u, 10000u}) {
+        for (const bool reconnect : {true, false}) {
+            for (const uint32_t late : {1u, 5u}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << late << ", reconnect " << reconnect
+                                                << ", " << lateMs << " ms late");
+                k740sim_set_late_reply(late, lateMs);
+                EXPECT_EQ(ErrorOf([&] { Read(); }), "Device not reply");
+                int failed = 0;
+                for (bool done = false; !done && failed < 6;) {
+                    if (reconnect) {
+                        device.Close(0);
+                        ASSERT_TRUE(device.Open(0));
+                    }
+                    std::fill(buffer.begin(), buffer.end(), uint8_t(0x1F));
+                    int32_t got = -1;
+                    const std::string error = ErrorOf([&] { got = Read(); });
+                    done = error.empty();
+                    if (done) {
+                        EXPECT_EQ(got, length);
+                        EXPECT_TRUE(std::equal(log.begin(), log.end(), buffer.begin()));
+                    } else {
+                        EXPECT_EQ(error, "Device not reply");
+                        ++failed;
+                    }
+                }
+                EXPECT_LT(failed, lateMs <= 2500 ? 1 : 6);
             }
-            std::fill(buffer.begin(), buffer.end(), uint8_t(0x1F));
-            EXPECT_EQ(Read(), length);
-            EXPECT_TRUE(std::equal(log.begin(), log.end(), buffer.begin()));
         }
     }
 }

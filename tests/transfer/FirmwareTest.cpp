@@ -3,6 +3,7 @@
 #include "transfer/Firmware.h"
 
 #include "data/ValveDatabase.h"
+#include "link/Connection.h"
 #include "tests/support/TestSupport.h"
 #include "tests/transfer/PrintText.h"
 #include "tests/transfer/SimInstrument.h"
@@ -141,6 +142,49 @@ TEST_F(FirmwareTest, RefusedValveReadWithTwoInstrumentsIsTriedAgainNextTime) {
     EXPECT_TRUE(QFile::exists(ValvesFilePath()));
     EXPECT_GT(ManufacturerCount(), 0);
     ExpectClosedOnce();
+}
+
+// A reply of an earlier command comes late, by 1 s to 10 s: the checks after
+// it read the instrument's own number or fail, so the number seen stays and
+// no valve read starts for a shifted one. Whatever read the late reply meets
+// (a check's own, a marker's, the close's), none takes it for the number.
+TEST_F(FirmwareTest, CheckAfterALateReplyKeepsTheNumber) {
+    struct Case {
+        const char* what;
+        uint32_t lateRequest; // of the connection below: firmware 1, block 2-3
+    };
+    const Case cases[] = {
+        {"the firmware read", 1}, {"the block's first chunk", 2}, {"the block's second chunk", 3}};
+    std::vector<uint32_t> delays = {1300u, 1450u, 2500u, 10000u};
+    for (uint32_t ms = 1000; ms <= 4000; ms += 25)
+        delays.push_back(ms);
+    for (const uint32_t lateMs : delays) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lateMs) + " ms late");
+            k740sim_reset();
+            k740sim_set_virtual_clock(1);
+            k740sim_set_late_reply(c.lateRequest, lateMs);
+            RunConnection(device, status, [](TFix64& link, uint32_t) {
+                uint8_t number = 0;
+                uint8_t block[100];
+                link.ReadEepromBlock(DeviceMemoryMap::FirmwareNumber, &number, 1);
+                link.ReadEeprom(0x100, block, sizeof block);
+            });
+            int32_t last = 17;
+            int reads = 0;
+            for (int check = 0; check < 6; ++check) {
+                CheckFirmware(device, status, last, [&] {
+                    ++reads;
+                    return true;
+                });
+            }
+            EXPECT_EQ(reads, 0);
+            EXPECT_EQ(last, 17);
+            // The link is in step again: the number is read.
+            EXPECT_EQ(ReadFirmwareNumber(device, status), 17);
+            ExpectClosedOnce();
+        }
+    }
 }
 
 TEST_F(FirmwareTest, UsbTestReportsWhetherTheInstrumentAnswers) {

@@ -852,6 +852,17 @@ QAction* ActionOf(TMainF& window, Operation op) {
     return window.actSaveAsProjectK740;
 }
 
+// Every case of a table at every delay of a late reply.
+template <typename Case, std::size_t N>
+std::vector<std::pair<Case, uint32_t>> AtEachDelay(const Case (&cases)[N],
+                                                   std::initializer_list<uint32_t> delays) {
+    std::vector<std::pair<Case, uint32_t>> runs;
+    for (const uint32_t delay : delays)
+        for (const Case& c : cases)
+            runs.emplace_back(c, delay);
+    return runs;
+}
+
 } // namespace
 
 TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClosed) {
@@ -1002,9 +1013,10 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
     }
 }
 
-// One reply of the instrument comes 600 ms late, after the program stopped
-// waiting for it. The command that waited fails or goes on without it, and
-// no later request ever takes that reply for its own: the lists show the
+// One reply of the instrument comes late, from 600 ms to 2.5 s after the
+// request, long after the program stopped waiting for it (the instrument
+// runs on its own clock, so this costs no real time). The command that waited fails or goes on
+// without it, and no later request ever takes that reply for its own: the lists show the
 // instrument's names, an open takes the slot's own bytes, and a save writes
 // exactly its project into its slot and nothing anywhere else.
 TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
@@ -1047,8 +1059,8 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
                                QStringLiteral("2: Obytný dům Jih"),
                                QStringLiteral("3: Základní škola A")};
     const ProjectImage edited = sim::MakeProject(QStringLiteral("Edited"), 3, 0x44);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [c, lateMs] : AtEachDelay(cases, {600u, 1300u, 1450u, 2500u})) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lateMs) + " ms late");
         k740sim_reset();
         OpenFromDevice(c.op == Operation::Open ? 0 : 1);
         if (c.op != Operation::Open) {
@@ -1084,7 +1096,8 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
             ExpectClosedOnce();
         };
 
-        k740sim_set_late_reply(c.lateRequest, 600);
+        k740sim_set_virtual_clock(1);
+        k740sim_set_late_reply(c.lateRequest, lateMs);
         expectDialogs(c.listShown, c.incompleteBox);
         run();
         if (c.firstFails) {
@@ -1130,9 +1143,60 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
     }
 }
 
-// "Synchronization of valves" meets one reply 600 ms late: that run fails,
-// and the next one reads the instrument's own database, so the tables and
-// both files are what a clean read gives.
+// Repeated opens with an instrument that answers in order, one reply of the
+// first open coming 1.3 s to 10 s late: every list shown is the instrument's,
+// every open told a success took the slot's own bytes, every open that failed
+// left the project as it was, the firmware number stays, and an open succeeds
+// in the end.
+TEST_F(TransferWindowTest, RepeatedOpensAfterALateReplyShowOnlyTheInstrumentsProjects) {
+    const QStringList names = {QStringLiteral("1: Kotelna Č.2"),
+                               QStringLiteral("2: Obytný dům Jih"),
+                               QStringLiteral("3: Základní škola A")};
+    // Requests of one open: firmware 1, block 2-3, headers 4-6, then the
+    // chosen slot's header and branches.
+    const uint32_t lateRequests[] = {1, 2, 3, 4, 6, 7, 8, 9};
+    for (const auto& [late, lateMs] : AtEachDelay(lateRequests, {1300u, 1450u, 2500u, 10000u})) {
+        SCOPED_TRACE(std::to_string(late) + ", " + std::to_string(lateMs) + " ms late");
+        k740sim_reset();
+        window->IsModified = false;
+        OpenFromDevice(0);
+        k740sim_set_virtual_clock(1);
+        k740sim_set_late_reply(late, lateMs);
+        bool read = false;
+        for (int open = 0; open < 6 && !read; ++open) {
+            SCOPED_TRACE(open);
+            // A list not shown by an open that failed is shown by the next.
+            if (dialogs.Pending() == 0)
+                dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [names](QDialog& d) {
+                    EXPECT_EQ(Items(OpenDialog(d).ProjectListView), names);
+                    ClickItem(OpenDialog(d).ProjectListView, 1);
+                    OpenDialog(d).diaOk->click();
+                });
+            const auto before = Take();
+            statusTexts.clear();
+            window->actReadProject->trigger();
+            read = window->StatusText() == QStringLiteral("The project was successfully read");
+            if (read) {
+                EXPECT_EQ(window->DeviceSlot, 1);
+                ExpectSlotHolds(1, CurrentProject);
+            } else {
+                EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
+                EXPECT_EQ(Take(), before);
+                EXPECT_FALSE(
+                    statusTexts.contains(QStringLiteral("The project was successfully read")));
+            }
+            EXPECT_EQ(window->LastFirmware, 17);
+            ExpectClosedOnce();
+        }
+        EXPECT_TRUE(read);
+        EXPECT_EQ(dialogs.Pending(), 0);
+    }
+}
+
+// "Synchronization of valves" meets one reply late, by 600 ms to 10 s: that
+// run fails, and a later one reads the instrument's own database, so the
+// tables and both files are what a clean read gives; a run in between either
+// fails and leaves them, or reads them right.
 TEST_F(TransferWindowTest, ALateReplyNeverShiftsTheValvesOfTheNextSynchronization) {
     const auto fileBytes = [](const QString& path) {
         QFile file(path);
@@ -1161,21 +1225,27 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsTheValvesOfTheNextSynchronizatio
     ASSERT_FALSE(valves.isEmpty());
 
     // Requests: the manufacturer table 1, the names 2, then three per valve.
-    for (const uint32_t late : {1u, 2u, 3u, 20u}) {
-        SCOPED_TRACE(late);
+    const uint32_t lateRequests[] = {1u, 2u, 3u, 20u};
+    for (const auto& [late, lateMs] : AtEachDelay(lateRequests, {600u, 1300u, 2500u, 10000u})) {
+        SCOPED_TRACE(std::to_string(late) + ", " + std::to_string(lateMs) + " ms late");
         k740sim_reset();
-        k740sim_set_late_reply(late, 600);
+        k740sim_set_virtual_clock(1);
+        k740sim_set_late_reply(late, lateMs);
         synchronize();
         EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
 
-        synchronize();
-        EXPECT_EQ(window->StatusText(), QStringLiteral("Done"));
-        EXPECT_EQ(fileBytes(ManufacturersFilePath()), manufacturers);
-        EXPECT_EQ(fileBytes(ValvesFilePath()), valves);
-        QStringList names;
-        for (int i = 0; i < window->diaBranchManufacturer->count(); ++i)
-            names << window->diaBranchManufacturer->itemText(i);
-        EXPECT_EQ(names, shown);
+        bool done = false;
+        for (int run = 0; run < 6 && !done; ++run) {
+            synchronize();
+            done = window->StatusText() == QStringLiteral("Done");
+            EXPECT_EQ(fileBytes(ManufacturersFilePath()), manufacturers);
+            EXPECT_EQ(fileBytes(ValvesFilePath()), valves);
+            QStringList names;
+            for (int i = 0; i < window->diaBranchManufacturer->count(); ++i)
+                names << window->diaBranchManufacturer->itemText(i);
+            EXPECT_EQ(names, shown);
+        }
+        EXPECT_TRUE(done);
     }
 }
 
@@ -1220,6 +1290,20 @@ TEST_F(TransferWindowTest, TestUsbButton) {
     k740sim_set_devices(0);
     window->Button1->click();
     EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not connected!"));
+    ExpectClosedOnce();
+}
+
+// Replies that came two seconds late made the test fail; once they come in
+// time again, the first test succeeds: the late reply still on its way is
+// dropped while the link gets back in step.
+TEST_F(TransferWindowTest, TestUsbSucceedsAtOnceWhenRepliesComeInTimeAgain) {
+    k740sim_set_virtual_clock(1);
+    k740sim_set_fault(K740SIM_FAULT_DELAY, 2000);
+    window->Button1->click();
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
+    k740sim_set_fault(K740SIM_FAULT_NONE, 0);
+    window->Button1->click();
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Device is connected to USB interface"));
     ExpectClosedOnce();
 }
 
