@@ -22,14 +22,12 @@ constexpr Pair Group0[] = {
 constexpr Pair GermanOut[] = {{u'Ä', 0xC4}, {u'Ö', 0xD6}, {u'Ü', 0xDC},
                               {u'ä', 0xE4}, {u'ö', 0xF6}, {u'ü', 0xFC}};
 constexpr Pair GermanIn[] = {{u'Ä', 0xC4}, {u'Ö', 0xD6}, {u'Ü', 0xDC}};
-// In groups 3 to 10 the instrument shows the accented capitals but takes only
-// the plain letters, so the two directions differ.
-constexpr Pair CroatianOut[] = {{u'Ć', 'C'}, {u'Đ', 'D'}};
-constexpr Pair CroatianIn[] = {{u'Ć', 0xC6}, {u'Đ', 0xD0}};
-constexpr Pair PolishOut[] = {{u'Ą', 'A'}, {u'Ę', 'E'}, {u'Ź', 'Z'}, {u'Ż', 'Z'}};
-constexpr Pair PolishIn[] = {{u'Ą', 0xA5}, {u'Ę', 0xCA}, {u'Ź', 0x8F}, {u'Ż', 0xAF}};
-constexpr Pair RomanianOut[] = {{u'Ă', 'A'}, {u'Ş', 'S'}, {u'Ţ', 'T'}};
-constexpr Pair RomanianIn[] = {{u'Ă', 0xC3}, {u'Ş', 0xAA}, {u'Ţ', 0xDE}};
+// In groups 3 to 10 the instrument shows these accented capitals for their
+// bytes. They go back as the same bytes (see ToDeviceCharGroup), so a name
+// read from an instrument can be written to it again unchanged.
+constexpr Pair Croatian[] = {{u'Ć', 0xC6}, {u'Đ', 0xD0}};
+constexpr Pair Polish[] = {{u'Ą', 0xA5}, {u'Ę', 0xCA}, {u'Ź', 0x8F}, {u'Ż', 0xAF}};
+constexpr Pair Romanian[] = {{u'Ă', 0xC3}, {u'Ş', 0xAA}, {u'Ţ', 0xDE}};
 
 struct Table {
     const Pair* begin = nullptr;
@@ -40,26 +38,32 @@ template <std::size_t N> constexpr Table Of(const Pair (&pairs)[N]) {
     return {pairs, pairs + N};
 }
 
+// The characters that only go to the instrument: each reads back as itself
+// through the default rule.
 Table OutTable(TextGroup group) {
     switch (group) {
     case 0: return Of(Group0);
     case 1: case 2: return Of(GermanOut);
-    case 3: case 4: case 5: case 6: return Of(CroatianOut);
-    case 7: case 8: case 9: return Of(PolishOut);
-    case 10: return Of(RomanianOut);
     default: return {};
     }
 }
 
+// The characters the instrument shows for its bytes.
 Table InTable(TextGroup group) {
     switch (group) {
     case 0: return Of(Group0);
     case 1: case 2: return Of(GermanIn);
-    case 3: case 4: case 5: case 6: return Of(CroatianIn);
-    case 7: case 8: case 9: return Of(PolishIn);
-    case 10: return Of(RomanianIn);
+    case 3: case 4: case 5: case 6: return Of(Croatian);
+    case 7: case 8: case 9: return Of(Polish);
+    case 10: return Of(Romanian);
     default: return {};
     }
+}
+
+const Pair* Find(Table table, char16_t c) {
+    const Pair* hit =
+        std::find_if(table.begin, table.end, [c](const Pair& p) { return p.character == c; });
+    return hit != table.end ? hit : nullptr;
 }
 
 constexpr TextGroup Cyrillic = 11;
@@ -71,10 +75,14 @@ TextGroup CurrentTextGroup() { return ConfigBlock.textGroup; }
 uint8_t ToDeviceCharGroup(char16_t c, TextGroup group) {
     if (group == Cyrillic && c >= 0x0410 && c <= 0x044F)
         return static_cast<uint8_t>(0xC0 + (c - 0x0410));
-    const Table table = OutTable(group);
-    const Pair* hit = std::find_if(table.begin, table.end,
-                                   [c](const Pair& p) { return p.character == c; });
-    return hit != table.end ? hit->byte : static_cast<uint8_t>(c & 0xFF);
+    // A character the group shows for one of its bytes goes out as that
+    // byte, whatever the writing rules would make of it: so whatever the
+    // instrument shows is written back as the same byte.
+    if (const Pair* shown = Find(InTable(group), c))
+        return shown->byte;
+    if (const Pair* out = Find(OutTable(group), c))
+        return out->byte;
+    return static_cast<uint8_t>(c & 0xFF);
 }
 
 char16_t FromDeviceCharGroup(uint8_t b, TextGroup group) {

@@ -404,7 +404,7 @@ TEST_F(BranchEditTest, NamesTheTextGroupCannotHoldAreRefused) {
     } cases[] = {
         {0, u"Łódź", u"Ł ź"},   {0, u"Āraiši", u"Ā"},      {0, u"A\U0001F600B", u"\U0001F600"},
         {0, u"€ 5", u"€"},      {0, u"Šatny Č.2", u""},    {1, u"Müller Straße", u""},
-        {3, u"Ćevapi", u"Ć"}, // would go out as a plain C
+        {3, u"Ćevapi", u""},    {3, u"Æ", u"Æ"}, // Æ would read back as Ć
         {11, u"Котельня", u""}, {11, u"Čistírna", u"Č í"},
     };
     for (const auto& c : cases) {

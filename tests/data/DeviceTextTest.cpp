@@ -40,12 +40,8 @@ const CharOut OutCases[] = {
     {1, u'ä', 0xE4},
     {2, u'Ü', 0xDC},
     {1, u'Č', 0x0C},       // the Czech table belongs to group 0 only
-    {3, u'Ć', 'C'},        // groups 3..10 send the plain letter
-    {6, u'Đ', 'D'},
-    {7, u'Ż', 'Z'},
-    {9, u'Ą', 'A'},
-    {10, u'Ş', 'S'},
-    {10, u'Ţ', 'T'},
+    {3, u'C', 'C'},
+    {3, u'\u00C6', 0xC6}, // Æ: low 8 bits, although 0xC6 reads as Ć
     {11, u'\u0410', 0xC0}, // А
     {11, u'\u044F', 0xFF}, // я
     {11, u'\u0401', 0x01}, // Ё has no entry
@@ -108,11 +104,41 @@ TEST_F(DeviceTextTest, EuroSignHasNoEntryInAnyGroup) {
     }
 }
 
-TEST_F(DeviceTextTest, AccentedCapitalOfGroup3ComesBackPlain) {
-    UseGroup(3);
-    uint8_t field[16];
-    ToDeviceText(QStringLiteral("Ćevap Đ"), field, 16);
-    EXPECT_EQ(FromDeviceText(field, 16).toStdString(), "Cevap D");
+// Each character a group shows for one of its bytes goes out as that byte,
+// so a name read from an instrument can go back to it as it was, and the
+// character typed is held.
+TEST_F(DeviceTextTest, AccentedCapitalsGoOutAsTheBytesTheyAreShownFor) {
+    // clang-format off
+    const CharOut cases[] = {
+        {3, u'Ć', 0xC6}, {4, u'Ć', 0xC6}, {5, u'Đ', 0xD0}, {6, u'Đ', 0xD0},
+        {7, u'Ą', 0xA5}, {8, u'Ę', 0xCA}, {9, u'Ź', 0x8F}, {9, u'Ż', 0xAF},
+        {10, u'Ă', 0xC3}, {10, u'Ş', 0xAA}, {10, u'Ţ', 0xDE},
+    };
+    // clang-format on
+    for (const CharOut& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "group " << c.group << ", U+" << std::hex << int(c.character));
+        UseGroup(c.group);
+        EXPECT_EQ(ToDeviceChar(c.character), c.byte);
+        EXPECT_EQ(int(FromDeviceChar(c.byte)), int(c.character));
+        EXPECT_TRUE(UnheldCharacters(QString(QChar(c.character)), c.group).isEmpty());
+        uint8_t field[16];
+        const QString name = QStringLiteral("x") + QChar(c.character) + QStringLiteral("y");
+        ToDeviceText(name, field, 16);
+        EXPECT_EQ(FromDeviceText(field, 16), name);
+    }
+}
+
+// In every group, each byte reads as a character that goes out as that same
+// byte again: no byte the instrument holds is lost by reading and writing.
+TEST_F(DeviceTextTest, EveryByteOfEveryGroupGoesBackAsItself) {
+    for (int group = 0; group <= 13; ++group) {
+        for (int b = 1; b <= 0xFF; ++b) {
+            const char16_t c = FromDeviceCharGroup(static_cast<uint8_t>(b), group);
+            EXPECT_EQ(int(ToDeviceCharGroup(c, group)), b)
+                << "group " << group << ", byte 0x" << std::hex << b;
+        }
+    }
 }
 
 TEST_F(DeviceTextTest, LongTextFillsTheFieldWithoutTerminator) {
