@@ -17,8 +17,10 @@ int InsertBranchAfter(int current) {
     const int n = ++header.branchCount;
     // The branches after the current one move up one slot; the first copy
     // moves the slot just past the old list, which never holds a branch.
-    for (int j = n; j >= current + 2; --j)
+    for (int j = n; j >= current + 2; --j) {
         CurrentProject.branches[j] = CurrentProject.branches[j - 1];
+        CopyBranchNameText(j, j - 1);
+    }
     const int added = n == 1 ? 0 : current + 1;
     InitBranch(added);
     return added;
@@ -28,8 +30,10 @@ void DeleteBranch(int index) {
     ProjectHeader& header = CurrentProject.header;
     if (header.branchCount <= 0)
         return;
-    for (int j = std::max(index, 0); j < header.branchCount && j + 1 < BranchSlots; ++j)
+    for (int j = std::max(index, 0); j < header.branchCount && j + 1 < BranchSlots; ++j) {
         CurrentProject.branches[j] = CurrentProject.branches[j + 1];
+        CopyBranchNameText(j, j + 1);
+    }
     --header.branchCount;
 }
 
@@ -41,6 +45,7 @@ bool SwapBranches(int a, int b) {
     CurrentProject.swapBranch = branches[a];
     branches[a] = branches[b];
     branches[b] = CurrentProject.swapBranch;
+    SwapBranchNameTexts(a, b);
     return true;
 }
 
@@ -86,7 +91,7 @@ FieldCheck StoreName(const QString& name, uint8_t* field, EditField control) {
     const QStringList unheld = UnheldCharacters(name, group);
     if (!unheld.isEmpty())
         return {control, UnheldCharactersMessage, UnheldCharactersDetail(unheld)};
-    ToDeviceTextGroup(name, field, DeviceTextLength, group);
+    StoreNameText(field, name);
     KeepProjectTextGroup();
     return {};
 }

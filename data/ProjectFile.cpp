@@ -23,9 +23,12 @@ namespace {
 // last one where the file repeats a field.
 using FileNames = QHash<const uint8_t*, QString>;
 
+// A name goes into its field cut at a whole character; the field's text is
+// kept beside it.
 void ReadName(const QString& text, uint8_t* field, FileNames& names) {
-    ToDeviceText(text, field, DeviceTextLength);
-    names.insert(field, text);
+    const QString cut = CutNameText(text);
+    ToDeviceText(cut, field, DeviceTextLength);
+    names.insert(field, cut);
 }
 
 // Element names, with their lengths known when compiling.
@@ -242,19 +245,25 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
     result.branchesLeftOut = begun > MaxBranches;
     scratch.header.branchCount = static_cast<int16_t>(std::min(begun, MaxBranches));
 
-    // The names are held in the group in use. A name that group cannot hold
-    // keeps the file's text, which a save writes again unchanged.
+    // Each name field holds the file's text, field by field, in the group
+    // in use. A name that group cannot hold is shown and saved as the file
+    // has it; the user is told of it.
+    CurrentProject = scratch;
     ResetProjectNames();
     KeepProjectTextGroup();
-    std::vector<const uint8_t*> fields{scratch.header.name, scratch.header.lastChange};
+    struct Field {
+        const uint8_t* read;
+        const uint8_t* held;
+    };
+    std::vector<Field> fields{{scratch.header.name, CurrentProject.header.name},
+                              {scratch.header.lastChange, CurrentProject.header.lastChange}};
     for (int i = 0; i < scratch.header.branchCount; ++i)
-        fields.push_back(scratch.branches[i].name);
-    for (const uint8_t* field : fields) {
-        const auto name = names.constFind(field);
-        if (name != names.cend() && KeepFileNameText(*name, field))
+        fields.push_back({scratch.branches[i].name, CurrentProject.branches[i].name});
+    for (const Field& field : fields) {
+        const auto name = names.constFind(field.read);
+        if (name != names.cend() && HoldNameText(*name, field.held))
             result.unheldNames << *name;
     }
-    CurrentProject = scratch;
     return true;
 }
 

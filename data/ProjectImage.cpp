@@ -1,9 +1,13 @@
 #include "data/ProjectImage.h"
 
+#include "data/ProjectNames.h"
+
 ProjectImage CurrentProject{};
 
 void InitBranch(int i) {
     InitBranch(CurrentProject.branches[i]);
+    // The emptied name is empty, whatever text the slot held before.
+    ClearBranchNameText(i);
 }
 
 void InitBranch(BranchRecord& branch) {

@@ -288,6 +288,9 @@ void TMainF::diaBrOkClick() {
         return;
     }
     CurrentProject.branches[CurrentBranch] = checked;
+    // The branch's name is the text typed, never one its bytes may share.
+    if (entry.name != shown.name)
+        StoreNameText(CurrentProject.branches[CurrentBranch].name, entry.name);
 
     ShowBranchPage(CurrentBranch);
     StampProjectDate();
@@ -389,6 +392,7 @@ void TMainF::StampProjectDate() {
         field[k] = ToDeviceChar(stamp[k].unicode());
     if (length < DeviceTextLength)
         field[length] = 0;
+    HoldNameText(stamp, field);
 
     UpdatingControls = true;
     diaDate->setText(ProjectNameText(field));

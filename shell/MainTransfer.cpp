@@ -123,8 +123,7 @@ void TMainF::actSaveAsProjectK740Execute() {
     if (!EndPendingEdits())
         return;
     QString typedName;
-    const QByteArray nameBefore(reinterpret_cast<const char*>(CurrentProject.header.name),
-                                sizeof CurrentProject.header.name);
+    const QString nameBefore = ProjectNameText(CurrentProject.header.name);
     // A write over a listed project cut short may leave that slot mixed.
     const auto incomplete = [this](int failedSlot) {
         ShowBox(SlotIncompleteText(failedSlot),
@@ -158,8 +157,7 @@ void TMainF::actSaveAsProjectK740Execute() {
         if (!HasFileName)
             ProjectFileName = DeviceProjectLabel(CurrentProject.header);
         // A name typed in the list renamed the project: its file is behind.
-        if (QByteArray(reinterpret_cast<const char*>(CurrentProject.header.name),
-                       sizeof CurrentProject.header.name) != nameBefore)
+        if (ProjectNameText(CurrentProject.header.name) != nameBefore)
             IsModified = true;
         MarkSaved(DeviceCopy);
         if (!typedName.isEmpty())

@@ -38,14 +38,15 @@ void ReadConfigShown(TFix64& device, StatusSink& status) {
     ReadConfigBlock(device);
 }
 
-// The project's names made fit for the instrument's text group, just read,
-// in `converted`. False, with the refusal told on `status` and through
-// `refused`, when the group cannot hold a character of them: then nothing may
-// be written.
-bool ConvertNamesForDevice(ProjectImage& converted, StatusSink& status,
+// The names of `project` made fit for the instrument's text group, just
+// read, in `converted`, its copy. False, with the refusal told on `status`
+// and through `refused`, when the group cannot hold a character of them: then
+// nothing may be written.
+bool ConvertNamesForDevice(const ProjectImage& project, ProjectImage& converted, StatusSink& status,
                            const std::function<void(const QString&)>& refused,
                            const QString& typedName = QString()) {
-    const QStringList unheld = ConvertProjectNames(converted, ConfigBlock.textGroup, typedName);
+    const QStringList unheld =
+        ConvertProjectNames(project, converted, ConfigBlock.textGroup, typedName);
     if (unheld.isEmpty())
         return true;
     const QString text = UnheldNamesText(unheld);
@@ -53,20 +54,6 @@ bool ConvertNamesForDevice(ProjectImage& converted, StatusSink& status,
     if (refused)
         refused(text);
     return false;
-}
-
-// The project has gone to the instrument as `written`: its names are now
-// those bytes, held in the instrument's text group.
-void TakeWrittenNames(ProjectImage& project, const ProjectImage& written) {
-    std::memcpy(project.header.name, written.header.name, sizeof project.header.name);
-    std::memcpy(project.header.lastChange, written.header.lastChange,
-                sizeof project.header.lastChange);
-    const int count = std::clamp<int>(written.header.branchCount, 0, MaxBranches);
-    for (int i = 0; i < count; ++i)
-        std::memcpy(project.branches[i].name, written.branches[i].name,
-                    sizeof project.branches[i].name);
-    SetProjectTextGroup(ConfigBlock.textGroup);
-    ClearFileNameTexts();
 }
 
 } // namespace
@@ -176,9 +163,16 @@ void TakeOverProject(const ProjectImage& read) {
     CurrentProject.header = read.header;
     const int count = std::clamp<int>(read.header.branchCount, 0, MaxBranches);
     std::memcpy(CurrentProject.branches, read.branches, count * sizeof(BranchRecord));
-    // Its names are held in the group of the instrument it came from.
+    // Its names are the texts its bytes read as in the group of the
+    // instrument it came from, and are held in that group.
+    ResetProjectNames();
     SetProjectTextGroup(ConfigBlock.textGroup);
-    ClearFileNameTexts();
+    HoldNameText(FromDeviceText(read.header.name, NameLength), CurrentProject.header.name);
+    HoldNameText(FromDeviceText(read.header.lastChange, NameLength),
+                 CurrentProject.header.lastChange);
+    for (int i = 0; i < count; ++i)
+        HoldNameText(FromDeviceText(read.branches[i].name, NameLength),
+                     CurrentProject.branches[i].name);
 }
 
 int ReadProjectFromDevice(TFix64& device, StatusSink& status,
@@ -230,7 +224,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         // Names the instrument cannot hold are told before anything else.
         CutBranchCount(project.header);
         converted = std::make_unique<ProjectImage>(project);
-        if (!ConvertNamesForDevice(*converted, status, save.refused))
+        if (!ConvertNamesForDevice(project, *converted, status, save.refused))
             return;
         if (save.expectedHeader) {
             ProjectHeader inSlot;
@@ -259,7 +253,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         WriteConfigBlock(connected, block);
         ConfigBlock = block;
         ClampConfig();
-        TakeWrittenNames(project, *converted);
+        TakeWrittenNames(project, *converted, ConfigBlock.textGroup);
 
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
         written = true;
@@ -271,7 +265,7 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         if (ReadBackProject(device, status, slot, *converted, block) == ReadBack::There) {
             ConfigBlock = block;
             ClampConfig();
-            TakeWrittenNames(project, *converted);
+            TakeWrittenNames(project, *converted, ConfigBlock.textGroup);
             status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
             written = true;
             slotTouched = false;
@@ -319,6 +313,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
     int touchedSlot = -1; // a listed project's slot whose write is under way
     int sentTo = -1;      // the slot a write went out to: it may hold it
     bool sentToNew = false;
+    QString typedName; // the name typed for the project, if any
     std::unique_ptr<ProjectImage> converted;
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
@@ -331,6 +326,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         const SaveAsChoice choice = choose ? choose(SlotItems(), count) : SaveAsChoice{};
         if (!choice.confirmed)
             return;
+        typedName = choice.typedName;
 
         ConfigBlockLayout block = ConfigBlock;
         int target = choice.targetSlot;
@@ -362,7 +358,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         // them only once it is on the instrument.
         CutBranchCount(project.header);
         converted = std::make_unique<ProjectImage>(project);
-        if (!ConvertNamesForDevice(*converted, status, refused, choice.typedName))
+        if (!ConvertNamesForDevice(project, *converted, status, refused, choice.typedName))
             return;
 
         status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
@@ -376,7 +372,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         touchedSlot = -1;
         block.currentSlot = static_cast<uint16_t>(target);
         WriteConfigBlock(connected, block);
-        TakeWrittenNames(project, *converted);
+        TakeWrittenNames(project, *converted, block.textGroup, typedName);
         ConfigBlock = block;
         written = target;
         status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
@@ -388,7 +384,7 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
         ConfigBlockLayout block;
         const ReadBack found = ReadBackProject(device, status, sentTo, *converted, block);
         if (found == ReadBack::There) {
-            TakeWrittenNames(project, *converted);
+            TakeWrittenNames(project, *converted, block.textGroup, typedName);
             ConfigBlock = block;
             ClampConfig();
             written = sentTo;

@@ -417,19 +417,21 @@ TEST_F(ProjectTransferTest, NamesGoToTheInstrumentInItsTextGroupOrNotAtAll) {
     EXPECT_EQ(sim::Bytes(project.get(), sizeof *project), before);
     EXPECT_EQ(ProjectTextGroup(), 0);
 
-    // The same branch named in Cyrillic, kept as a file's text.
+    // The same branch of the project in the editor named in Cyrillic, held
+    // as a file's text.
+    CurrentProject = *project;
     const QString cyrillic = QStringLiteral("Котельня");
-    ToDeviceTextGroup(cyrillic, project->branches[1].name, 16, 0);
-    ASSERT_TRUE(KeepFileNameText(cyrillic, project->branches[1].name));
-    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 1, save));
+    ToDeviceTextGroup(cyrillic, CurrentProject.branches[1].name, 16, 0);
+    ASSERT_TRUE(HoldNameText(cyrillic, CurrentProject.branches[1].name));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, CurrentProject, 1, save));
     EXPECT_EQ(told.size(), 2);
     EXPECT_EQ(sim::Eeprom(ProjectSlot(1), 16), sim::Bytes(before.constData(), 16));
     EXPECT_EQ(FromDeviceTextGroup(
                   reinterpret_cast<const uint8_t*>(Slot(1, 2).constData() + 44 + 78), 16, 11),
               cyrillic);
-    EXPECT_EQ(Slot(1, 2), Expected(*project, 2));
+    EXPECT_EQ(Slot(1, 2), Expected(CurrentProject, 2));
     EXPECT_EQ(ProjectTextGroup(), 11);
-    EXPECT_EQ(ProjectNameText(project->branches[1].name), cyrillic);
+    EXPECT_EQ(ProjectNameText(CurrentProject.branches[1].name), cyrillic);
 }
 
 // ---- save as ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/DeviceText.h"
 #include "data/ProjectFile.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "data/ValveDatabase.h"
 #include "shell/Main.h"
 #include "tests/shell/EditorFixture.h"
@@ -32,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 using DeviceMemoryMap::ProjectBranches;
@@ -1906,4 +1908,139 @@ TEST_F(TransferWindowTest, AnotherInstrumentsTextGroupDoesNotChangeTheNames) {
     EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
     EXPECT_TRUE(window->IsModified);
     EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Čistírna Ústí"));
+}
+
+// ---- names between text groups -----------------------------------------------
+
+// A project of an instrument of text group 3, whose names hold the accented
+// capitals the instrument shows: saved to a file, opened again and saved as
+// a project to the instrument, under its name typed again, its names go back
+// as the bytes they were read from.
+TEST_F(TransferWindowTest, NamesReadFromAnInstrumentGoBackAsTheirBytes) {
+    ConfigBlockLayout block = sim::Config();
+    block.textGroup = 3;
+    sim::PutConfig(block);
+    ProjectImage stored = sim::MakeProject(QString(), 2, 0x41);
+    const uint8_t name[16] = {0xC6, 'w', 'i', 'k', ' ', 0xD0, 'a', 'k'};
+    const uint8_t firstBranch[16] = {0xD0, 'u', 'r', 'a'};
+    const uint8_t secondBranch[16] = {0xC6, 'i', 'r', 'o', ' ', '2'};
+    std::memcpy(stored.header.name, name, 16);
+    std::memcpy(stored.branches[0].name, firstBranch, 16);
+    std::memcpy(stored.branches[1].name, secondBranch, 16);
+    sim::PutProject(0, stored, 2);
+
+    OpenFromDevice(0);
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Ćwik Đak"));
+    EXPECT_EQ(BranchNode(0)->text(0), QStringLiteral("Branch: Đura"));
+    const QString file = TempPath(QStringLiteral("group3.proj"));
+    dialogs.ExpectSaveFile(file);
+    window->actSaveAs->trigger();
+    // The group in use holds every name: no box.
+    dialogs.ExpectOpenFile(file);
+    window->mOpenPrj->trigger();
+    ASSERT_EQ(dialogs.Pending(), 0);
+    ASSERT_FALSE(window->IsFromDevice);
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Ćwik Đak"));
+
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        f.editProjectName->setFocus();
+        f.editProjectName->selectAll();
+        f.editProjectName->insert(QStringLiteral("Ćwik Đak"));
+        f.buttonOk->click();
+    });
+    window->actSaveAsProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_EQ(window->DeviceSlot, 3);
+    EXPECT_EQ(sim::Eeprom(ProjectSlot(3), 16), sim::Bytes(name, 16));
+    EXPECT_EQ(sim::Eeprom(ProjectBranches(3), 16), sim::Bytes(firstBranch, 16));
+    EXPECT_EQ(sim::Eeprom(ProjectBranches(3) + 78, 16), sim::Bytes(secondBranch, 16));
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Ćwik Đak"));
+}
+
+// Names that the group in use makes alike bytes of go to an instrument of a
+// group that holds them each as itself.
+TEST_F(TransferWindowTest, AlikeNamesGoToAnInstrumentOfAnotherGroupAsThemselves) {
+    const QStringList names{QStringLiteral("Стояк 1а"), QStringLiteral("Стояк 10"),
+                            QStringLiteral("Стояк 1б"), QStringLiteral("Стояк 11")};
+    ConfigBlock.textGroup = 11;
+    CurrentProject = ProjectImage{};
+    ResetProjectNames();
+    ToDeviceText(QStringLiteral("Kotelna"), CurrentProject.header.name, 16);
+    for (int i = 0; i < names.size(); ++i)
+        PutBranch(i, names[i], DemoValve::Stat);
+    const QString file = TempPath(QStringLiteral("alike.proj"));
+    ASSERT_TRUE(SaveProjectFile(file));
+    ConfigBlock.textGroup = 0;
+    ResetProjectNames();
+    dialogs.ExpectOpenFile(file);
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Open"));
+    window->mOpenPrj->trigger();
+    ASSERT_EQ(dialogs.Pending(), 0);
+
+    ConfigBlockLayout block = sim::Config();
+    block.textGroup = 11;
+    sim::PutConfig(block);
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        f.editProjectName->setFocus();
+        f.editProjectName->selectAll();
+        f.editProjectName->insert(QStringLiteral("Котельня"));
+        f.buttonOk->click();
+    });
+    window->actSaveAsProjectK740->trigger();
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_EQ(window->DeviceSlot, 3);
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray written = sim::Eeprom(ProjectBranches(3) + i * 78, 16);
+        EXPECT_EQ(
+            FromDeviceTextGroup(reinterpret_cast<const uint8_t*>(written.constData()), 16, 11),
+            names[i]);
+        EXPECT_EQ(BranchNode(i)->text(0), QStringLiteral("Branch: ") + names[i]);
+    }
+    EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Котельня"));
+}
+
+// A branch added and not confirmed is left out of a save to the instrument
+// and put back after it: every branch keeps its own name, however alike the
+// names' bytes.
+TEST_F(TransferWindowTest, ABranchLeftOutOfASaveComesBackAmongNamesOfAlikeBytes) {
+    const QStringList names{QStringLiteral("Стояк 1а"), QStringLiteral("Стояк 10"),
+                            QStringLiteral("Стояк 11")};
+    ConfigBlock.textGroup = 11;
+    CurrentProject = ProjectImage{};
+    ResetProjectNames();
+    ToDeviceText(QStringLiteral("Kotelna"), CurrentProject.header.name, 16);
+    for (int i = 0; i < names.size(); ++i)
+        PutBranch(i, names[i], DemoValve::Stat);
+    const QString file = TempPath(QStringLiteral("alike.proj"));
+    ASSERT_TRUE(SaveProjectFile(file));
+    ConfigBlock.textGroup = 0;
+    ResetProjectNames();
+    dialogs.ExpectOpenFile(file);
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Open"));
+    window->mOpenPrj->trigger();
+
+    Click(BranchNode(0));
+    window->mAddBranch->trigger();
+    ASSERT_TRUE(window->NewBranchPending);
+    Type(window->diaBranchName, QStringLiteral("New"));
+    // The instrument's group 0 cannot hold the names: the save is refused.
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
+        TProjectWriteF& f = WriteDialog(d);
+        f.editProjectName->setFocus();
+        f.editProjectName->selectAll();
+        f.editProjectName->insert(QStringLiteral("Kotelna 2"));
+        f.buttonOk->click();
+    });
+    dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Save as project to device"));
+    window->actSaveAsProjectK740->trigger();
+    ASSERT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(BranchNode(2)->text(0), QStringLiteral("Branch: ") + names[1]);
+
+    window->diaBrCancel->click();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(BranchNode(i)->text(0), QStringLiteral("Branch: ") + names[i]);
 }
