@@ -5,6 +5,7 @@
 #include "data/BranchEdit.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
+#include "data/ProjectNames.h"
 #include "lang/Lang.h"
 #include "platform/CutLabel.h"
 #include "platform/Widgets.h"
@@ -595,6 +596,16 @@ QByteArray TMainF::ConfirmedContent() const {
         if (i != pending)
             content.append(reinterpret_cast<const char*>(&CurrentProject.branches[i]),
                            sizeof(BranchRecord));
+    // The names are their texts: two texts may share their bytes.
+    const auto appendName = [&content](const uint8_t* field) {
+        const QString text = ProjectNameText(field) + QChar(0);
+        content.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    appendName(header.name);
+    appendName(header.lastChange);
+    for (int i = 0; i < count; ++i)
+        if (i != pending)
+            appendName(CurrentProject.branches[i].name);
     return content;
 }
 
