@@ -236,8 +236,10 @@ void TFix64::GetInStep() {
     // reply before it has come or never will. The last marker's own entry is
     // owedReplies[owedCount - 1].
     int matched = 0;
-    if (!SendMarker(0))
-        throw Fix64Error("Device not reply");
+    // An instrument whose buffer is full of unread replies takes no request:
+    // the link reads, dropping owed replies, and sends the marker once it
+    // goes out.
+    bool markerOut = SendMarker(0);
     bool matchedSinceMarker = false;
     int stray = 0;
     for (int waits = 0; waits < ResyncWaits && stray <= MaxStrayFrames;) {
@@ -247,10 +249,9 @@ void TFix64::GetInStep() {
             // The frames that came may all have been owed ones that the
             // marker's reply could not be told from, the marker's among them;
             // the pipe is quiet now, so a new marker is told apart from fewer.
-            if (matchedSinceMarker && owedCount < MaxOwedReplies) {
+            if ((!markerOut || matchedSinceMarker) && owedCount < MaxOwedReplies) {
                 matchedSinceMarker = false;
-                if (!SendMarker(matched))
-                    break;
+                markerOut = SendMarker(matched);
             }
             continue;
         }
@@ -258,18 +259,19 @@ void TFix64::GetInStep() {
             ++stray; // garbled: whatever it was, it is not the marker's reply
             continue;
         }
-        uint8_t* const last = owedReplies + owedCount - 1;
-        const uint8_t* next = std::find(owedReplies + matched, last, rx[3]);
-        if (next != last) {
+        uint8_t* const end = owedReplies + owedCount - (markerOut ? 1 : 0);
+        const uint8_t* next = std::find(owedReplies + matched, end, rx[3]);
+        if (next != end) {
             matched = static_cast<int>(next - owedReplies) + 1;
             matchedSinceMarker = true;
-            continue;
-        }
-        if (rx[3] == *last) {
+        } else if (markerOut && rx[3] == *end) {
             owedCount = 0;
             return;
+        } else {
+            ++stray;
         }
-        ++stray;
+        if (!markerOut && owedCount < MaxOwedReplies)
+            markerOut = SendMarker(matched);
     }
     // Still out of step: the replies not yet seen may come, the markers'
     // among them.

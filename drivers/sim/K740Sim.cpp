@@ -229,10 +229,6 @@ void LogRequest(const uint8_t request[FrameSize]) {
 
 void Queue(uint32_t instance, const uint8_t reply[FrameSize]) {
     ReplyQueue& queue = state.queues[instance];
-    if (queue.count == QueueDepth) { // the oldest unread reply is overwritten
-        queue.first = (queue.first + 1) % QueueDepth;
-        --queue.count;
-    }
     Reply& slot = queue.replies[(queue.first + queue.count) % QueueDepth];
     std::memcpy(slot.frame, reply, FrameSize);
     const uint32_t delayMs = ReplyDelayMs(state.faults);
@@ -333,12 +329,20 @@ void* _MPUSBOpen(uint32_t instance, const char* selector, const char* endpoint, 
 }
 
 uint32_t _MPUSBWrite(void* handle, const void* data, uint32_t length, uint32_t* transferred,
-                     uint32_t /*timeoutMs*/) {
+                     uint32_t timeoutMs) {
     EnsureInitialised();
     SetTransferred(transferred, 0);
     const Pipe* pipe = UsablePipe(handle, MPUSB_DIR_WRITE);
     if (!pipe || !data || length == 0)
         return 0;
+    // An instrument whose unread replies fill its buffer takes no request
+    // until the PC reads one: the request waits out the write's time-out and
+    // is refused, as a USB device refuses a packet it has no room for. No
+    // reply is lost.
+    if (state.queues[pipe->instance].count == QueueDepth) {
+        WaitUntil(Now() + std::chrono::milliseconds(timeoutMs));
+        return 0;
+    }
     uint8_t request[FrameSize] = {};
     const uint32_t taken = length < FrameSize ? length : FrameSize;
     std::memcpy(request, data, taken);

@@ -227,6 +227,59 @@ TEST_F(SimulatorTest, LateReplyKeepsTheRepliesAfterItInOrder) {
     EXPECT_FALSE(pipes.Receive(5));
 }
 
+// As a USB device keeps the replies it has not sent: the late reply and the
+// ones behind it wait across a close and a new open of the pipes, however
+// late, and go only when the instrument is detached. On its own clock, a
+// reply ten seconds late costs no real time.
+TEST_F(SimulatorTest, LateRepliesWaitAcrossNewPipesUntilDetached) {
+    for (const bool detach : {false, true}) {
+        SCOPED_TRACE(detach);
+        k740sim_reset();
+        k740sim_set_virtual_clock(1);
+        k740sim_set_late_reply(1, 10000);
+        {
+            SimPipes pipes;
+            ASSERT_TRUE(pipes.Send(MakeRequest(CmdReadEeprom, 1, 2)));
+            ASSERT_TRUE(pipes.Send(MakeRequest(CmdReadEeprom, 2, 0x100)));
+            EXPECT_FALSE(pipes.Receive(9000));
+        }
+        if (detach) {
+            k740sim_set_devices(0);
+            k740sim_set_devices(1);
+        }
+        SimPipes pipes;
+        const auto late = pipes.Receive(1000);
+        const auto after = pipes.Receive(5);
+        EXPECT_EQ(late.has_value(), !detach);
+        EXPECT_EQ(after.has_value(), !detach);
+        if (late && after) {
+            EXPECT_EQ((*late)[4], 1);
+            EXPECT_EQ((*after)[4], 2);
+        }
+        EXPECT_FALSE(pipes.Receive(5));
+    }
+}
+
+// An instrument whose buffer is full of unread replies refuses the next
+// request after the write's time-out, and loses none of them.
+TEST_F(SimulatorTest, FullInstrumentRefusesRequestsAndLosesNoReply) {
+    k740sim_set_virtual_clock(1);
+    k740sim_set_late_reply(1, 1000);
+    SimPipes pipes;
+    uint8_t n = 1;
+    while (n < 10 && pipes.Send(MakeRequest(CmdReadEeprom, n, 0x100)))
+        ++n;
+    ASSERT_GT(n, 2);
+    ASSERT_LT(n, 10);
+    EXPECT_EQ(k740sim_request_count(), n - 1u);
+    for (uint8_t expected = 1; expected < n; ++expected) {
+        const auto reply = pipes.Receive(1000);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ((*reply)[4], expected);
+    }
+    EXPECT_TRUE(pipes.Exchange(MakeRequest(CmdPing)));
+}
+
 TEST_F(SimulatorTest, FaultAndDeviceCountComeFromTheEnvironmentAtReset) {
     struct Case {
         const char* fault;

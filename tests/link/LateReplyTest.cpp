@@ -321,15 +321,32 @@ TEST_F(QueuedReplyTest, InstrumentThatNeverFallsQuietFails) {
     EXPECT_FALSE(device.InStep());
 }
 
-// A marker the driver could not send leaves the link out of step, at once.
-TEST_F(QueuedReplyTest, MarkerNotSentFailsAtOnce) {
-    onRequest = [](std::size_t) { return std::vector<UsbFrame>{}; };
+// An instrument whose buffer is full of unread replies refuses the marker
+// until the link has read one: the late reply is dropped, the marker goes
+// out, and the request after it gets its own reply.
+TEST_F(QueuedReplyTest, MarkerRefusedByAFullInstrumentGoesOutOnceOneIsRead) {
+    onRequest = [](std::size_t index) {
+        // The presence test's reply is late: it comes with the marker's.
+        return index == 0 ? std::vector<UsbFrame>{} : std::vector<UsbFrame>{ReplyTo(index)};
+    };
     EXPECT_EQ(ErrorOf([&] { device.Ping(); }), "Device not reply");
-    const int reads = FakeDriver::reads;
-    device.write = [](void*, const void*, uint32_t, uint32_t*, uint32_t) -> uint32_t { return 0; };
-    EXPECT_EQ(ErrorOf([&] { device.Ping(); }), "Device not reply");
-    EXPECT_EQ(FakeDriver::reads, reads);
-    EXPECT_FALSE(device.InStep());
+    pipe.push_back(ReplyTo(0));
+    static int refusals;
+    refusals = 2;
+    device.write = [](void* handle, const void* data, uint32_t length, uint32_t* count,
+                      uint32_t timeout) -> uint32_t {
+        if (!pipe.empty() && refusals-- > 0)
+            return 0;
+        return FakeDriver::Write(handle, data, length, count, timeout);
+    };
+    EXPECT_EQ(ErrorOf([&] { device.Ping(); }), "");
+    EXPECT_EQ(refusals, 1); // refused once, sent once the late reply was read
+    // The late reply read, no presence test is owed: the marker may be one.
+    ASSERT_EQ(FakeDriver::written.size(), 3u);
+    EXPECT_EQ(FakeDriver::written[1][3], CmdPing);
+    EXPECT_EQ(FakeDriver::written[2][3], CmdPing);
+    EXPECT_TRUE(pipe.empty());
+    EXPECT_TRUE(device.InStep());
 }
 
 } // namespace
