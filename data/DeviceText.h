@@ -12,6 +12,8 @@ using TextGroup = uint16_t;
 // The text group of the configuration block copy.
 TextGroup CurrentTextGroup();
 
+// A character that a group shows for one of its bytes goes out as that byte,
+// so whatever is read from an instrument can be written back unchanged.
 uint8_t ToDeviceChar(char16_t c);
 char16_t FromDeviceChar(uint8_t b);
 uint8_t ToDeviceCharGroup(char16_t c, TextGroup group);

@@ -43,10 +43,11 @@ struct ProjectFileRead {
 // that are no finite number stay as they were). `read`, when given, says why
 // and whether branches were left out.
 //
-// The names are converted through the text group in use, which becomes the
-// project's. A name that group cannot hold keeps the file's text, which the
-// project shows and SaveProjectFile writes, until the user changes it; such
-// names are listed in `read`.
+// Each name field holds the file's text, cut to 16 units at a whole
+// character (CutNameText), and its bytes through the text group in use,
+// which becomes the project's. A name that group cannot hold is shown and
+// written by SaveProjectFile as that text until the user changes it; such
+// names are listed in `read` as they are held.
 bool LoadProjectFile(const QString& fileName, ProjectFileRead* read = nullptr);
 
 // Empties the project header: branch count 0 and empty name and last-change
