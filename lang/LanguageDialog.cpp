@@ -112,22 +112,6 @@ QSize LanguageDialogClientSize(int shown, QMargins frame) {
     return ClientSizeFor(LanguageDialogSize(shown), frame).expandedTo(buttons);
 }
 
-QMargins ExpectedWindowFrame(const QWidget* except) {
-    // The active window opened the dialog; any framed window shown will do
-    // when none is active.
-    QWidgetList windows = QApplication::topLevelWidgets();
-    windows.prepend(QApplication::activeWindow());
-    for (const QWidget* window : windows) {
-        if (!window || window == except || !window->isVisible() || window->isFullScreen() ||
-            (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog) ||
-            window->windowFlags().testFlag(Qt::FramelessWindowHint))
-            continue;
-        if (const QWindow* handle = window->windowHandle())
-            return handle->frameMargins();
-    }
-    return DefaultWindowFrame;
-}
-
 bool SelectLanguage() {
     const int shown = std::clamp(LanguageCount, 0, MaxDialogLanguages);
     LanguageDialog dialog(shown);

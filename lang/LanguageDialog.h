@@ -1,6 +1,8 @@
 #pragma once
 // The language dialog: one radio button per language beside its name, "Ok"
 // and "Cancel". Its own texts are not translated.
+#include "platform/ScreenFit.h"
+
 #include <QMargins>
 #include <QSize>
 
@@ -30,12 +32,6 @@ QSize ClientSizeFor(QSize outer, QMargins frame);
 // never so small that it cuts off the Ok and Cancel buttons.
 QSize LanguageDialogClientSize(int shown, QMargins frame);
 
-// The frame assumed when no top-level window is shown yet: a 23-pixel title
-// bar and 3-pixel borders, as a plain dialog frame has on common desktops.
-constexpr QMargins DefaultWindowFrame{3, 26, 3, 3};
-
-// The frame a top-level window can expect before it is shown (the window
-// manager tells it only once the window is framed): that of the active
-// window, else of another framed top-level window already shown other than
-// `except`, else DefaultWindowFrame.
-QMargins ExpectedWindowFrame(const QWidget* except = nullptr);
+// The frame a window can expect before the window manager has framed it.
+using platform::DefaultWindowFrame;
+using platform::ExpectedWindowFrame;

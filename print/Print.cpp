@@ -3,6 +3,7 @@
 #include "lang/Lang.h"
 #include "lang/LanguageDialog.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenFit.h"
 #include "platform/Widgets.h"
 #include "print/PagePrinter.h"
 
@@ -231,8 +232,16 @@ void TTiskF::CentreWithFrame(QMargins frame) {
         return;
     const QRect area = screen->geometry();
     const QSize outer = size().grownBy(frame);
+    // Centred on the screen, then kept inside the part of it that windows
+    // may take: a window taller than the screen is shrunk, not put above its
+    // top.
+    const QRect centred(area.topLeft() + CentredPosition(area.size(), outer), outer);
+    const QRect fitted =
+        platform::FitInside(centred, screen->availableGeometry(), minimumSizeHint().grownBy(frame));
+    if (fitted.size() != outer)
+        resize(fitted.size().shrunkBy(frame));
     // A window's position is that of its frame.
-    move(area.topLeft() + CentredPosition(area.size(), outer));
+    move(fitted.topLeft());
 }
 
 void TTiskF::TakeRealFrame() {

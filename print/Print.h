@@ -72,10 +72,11 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     LineMemo* R_Out = nullptr;
 
-    // Centres the window, its frame included, on the primary screen. The
-    // window manager tells the frame only once it has framed the shown
-    // window: until then the frame it can expect is taken, and when the real
-    // one differs the window is centred again.
+    // Centres the window, its frame included, on the primary screen, kept
+    // inside the part of it that windows may take (shrunk where it is
+    // larger). The window manager tells the frame only once it has framed the
+    // shown window: until then the frame it can expect is taken, and when the
+    // real one differs the window is centred again.
     void CmCreate();
     // Runs at every activation: translates the window.
     void CmAkt();

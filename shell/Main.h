@@ -344,6 +344,9 @@ protected:
 
 private:
     void BuildLayout();
+    // Lowers the edit pages' least size where the screen is smaller than the
+    // window's least size with `frame` around it.
+    void FitLeastSizeToScreen(QMargins frame);
     void BuildProjectPage();
     void BuildBranchPage();
     void BuildActions();

@@ -8,6 +8,7 @@
 #include "data/ProjectNames.h"
 #include "lang/Lang.h"
 #include "platform/CutLabel.h"
+#include "platform/ScreenFit.h"
 #include "platform/Widgets.h"
 
 #include <QAction>
@@ -170,8 +171,15 @@ TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
     timerAfterStart->setInterval(200);
     connect(timerAfterStart, &QTimer::timeout, this, &TMainF::timerAfterStartTimer);
 
-    // A client area of 846 x 561 below the menu bar, placed at 192, 107.
+    // A client area of 846 x 561 below the menu bar, placed at 192, 107
+    // where that lies inside the screen; moved and shrunk to fit where it
+    // does not. Every other window of the program is kept inside its screen
+    // the same way.
     setGeometry(192, 107, 846, 561 + MainMenu1->sizeHint().height());
+    platform::KeepWindowsInsideScreens();
+    const QMargins frame = platform::ExpectedWindowFrame(this);
+    FitLeastSizeToScreen(frame);
+    platform::FitInsideScreen(*this, frame);
 
     CmCreate();
     timerAfterStart->start();
@@ -180,6 +188,21 @@ TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
 TMainF::~TMainF() {
     if (MainF == this)
         MainF = nullptr;
+}
+
+void TMainF::FitLeastSizeToScreen(QMargins frame) {
+    // The edit pages' least size is given for common screens; on a screen
+    // smaller than the window's least size, the pages give up what is
+    // missing, so that the whole window, its close box and the confirm
+    // panels' buttons stay on the screen.
+    const QRect area = platform::ScreenAreaFor(geometry().marginsAdded(frame));
+    const QSize least = minimumSizeHint().grownBy(frame);
+    const int missingWidth = least.width() - area.width();
+    const int missingHeight = least.height() - area.height();
+    if (missingWidth > 0)
+        Panel3->setMinimumWidth(std::max(0, Panel3->minimumWidth() - missingWidth));
+    if (missingHeight > 0)
+        Panel3->setMinimumHeight(std::max(0, Panel3->minimumHeight() - missingHeight));
 }
 
 void TMainF::BuildLayout() {

@@ -3,6 +3,8 @@
 #include "data/ProjectImage.h"
 #include "lang/Lang.h"
 #include "platform/CutLabel.h"
+#include "print/Print.h"
+#include "records/Records.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/TestSupport.h"
@@ -13,16 +15,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 class MainWindowTest : public ShellTest {
 protected:
@@ -398,4 +403,71 @@ TEST_F(MainWindowTest, ALongCaptionShowsItsStart) {
     // The confirm panel's buttons stay inside the window.
     EXPECT_LE(window.diaBrOk->mapTo(&window, window.diaBrOk->rect().bottomRight()).x(),
               window.width());
+}
+
+namespace {
+
+std::string Text(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+// The main window takes its own position and size where they lie inside the
+// screen, and is moved and shrunk to fit where they do not: its frame, its
+// close box and the confirm panel's Ok are on the screen. Run on a 1024 x 768
+// screen too (main_window_on_a_small_screen).
+void ExpectMainWindowInsideTheScreen(TMainF& window) {
+    window.ShowBranchPage(0);
+    window.diaSaveChangesBranch->show();
+    QCoreApplication::processEvents();
+    const QRect area = window.screen()->availableGeometry();
+    const QRect asked(192, 107, 846, 561 + window.MainMenu1->height());
+    const QRect outer = window.frameGeometry();
+    EXPECT_TRUE(area.contains(outer)) << Text(outer) << " on " << Text(area);
+    const QMargins frame = window.windowHandle()->frameMargins();
+    const QSize room = area.size().shrunkBy(frame);
+    if (area.contains(asked.marginsAdded(frame))) {
+        EXPECT_EQ(window.geometry(), asked);
+    } else if (asked.width() <= room.width() && asked.height() <= room.height()) {
+        EXPECT_EQ(window.size(), asked.size()); // moved, not shrunk
+    } else {                                    // shrunk only where it is larger than the screen
+        EXPECT_EQ(window.width(), std::min(asked.width(), room.width()));
+        EXPECT_LE(window.height(), asked.height());
+    }
+    const QRect ok(window.diaBrOk->mapToGlobal(QPoint(0, 0)), window.diaBrOk->size());
+    EXPECT_TRUE(area.contains(ok)) << Text(ok) << " on " << Text(area);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, OpensInsideTheScreen) {
+    TMainF& window = CreateWindows();
+    window.show();
+    ExpectMainWindowInsideTheScreen(window);
+
+    // The program's other windows too.
+    for (QWidget* other : std::initializer_list<QWidget*>{RecordsF, TiskF}) {
+        other->show();
+        QCoreApplication::processEvents();
+        const QRect area = other->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(other->frameGeometry()))
+            << other->objectName().toStdString() << " " << Text(other->frameGeometry());
+        other->hide();
+    }
+}
+
+// Under a window manager on a 1024 x 768 screen, with the real frame
+// (main_window_under_window_manager).
+TEST_F(MainWindowTest, UnderAWindowManagerOpensInsideTheScreen) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display with a window manager";
+    TMainF& window = CreateWindows();
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(window); })) << "no window manager";
+    SettleWindows();
+    ExpectMainWindowInsideTheScreen(window);
 }

@@ -1,12 +1,12 @@
 // Entry of the window tests: the program's own application object on the
 // offscreen platform.
 #include "platform/Application.h"
+#include "tests/support/DesktopScreen.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto screen = UseDesktopScreen();
     platform::Application app(argc, argv);
     // Tests close main windows without ending anything.
     app.setQuitOnLastWindowClosed(false);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a command on a virtual X display of its own under the openbox window
-# manager, with Qt on the X11 platform. Exits 77 (skipped) when Xvfb or openbox
-# is missing.
+# manager, with Qt on the X11 platform. The screen is K740_TEST_SCREEN, else
+# 1280x1024x24. Exits 77 (skipped) when Xvfb or openbox is missing.
 set -u
 if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null; then
     echo "Xvfb or openbox is not installed: skipped"
@@ -34,7 +34,7 @@ wait_for() {
 }
 
 # Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${K740_TEST_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
 xvfb=$!
 wait_for "$folder/display" "$xvfb" Xvfb "$folder/xvfb.log"
 DISPLAY=:$(cat "$folder/display")
