@@ -153,9 +153,14 @@ QString BadNumberText(const QString& sourceText, const QString& field, const QSt
 
 } // namespace
 
-bool SaveProjectFile(const QString& fileName) {
-    if (!XmlSave.Open(fileName))
+bool SaveProjectFile(const QString& fileName, QString* reason) {
+    const auto fail = [reason] {
+        if (reason)
+            *reason = XmlSave.ErrorString();
         return false;
+    };
+    if (!XmlSave.Open(fileName))
+        return fail();
     const ProjectHeader& header = CurrentProject.header;
     XmlSave.WriteHeader();
     XmlSave.BeginElement(ProjectTag);
@@ -170,18 +175,23 @@ bool SaveProjectFile(const QString& fileName) {
         WriteBranch(CurrentProject.branches[i]);
     XmlSave.EndElement(BranchesTag);
     XmlSave.EndElement(ProjectTag);
-    return XmlSave.Close();
+    return XmlSave.Close() || fail();
 }
 
 bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
     ProjectFileRead ignored;
     ProjectFileRead& result = read ? *read : ignored;
     result = {};
-    if (!XmlLoad.Open(fileName))
+    if (!XmlLoad.Open(fileName)) {
+        result.error = XmlLoad.ErrorString();
         return false;
+    }
     CloseReader closer;
-    if (!XmlLoad.CheckHeader())
+    const QString notProject = TranslateCStr(QStringLiteral("This is not a project file"));
+    if (!XmlLoad.CheckHeader()) {
+        result.error = notProject;
         return false;
+    }
 
     // The read fills a fresh project, which takes the place of the project
     // only once the whole file has been read: a refused file leaves the
@@ -198,10 +208,16 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
     std::vector<QString> open;
     int depth = 0;
     bool ended = false;
+    bool inRoot = false;
     try {
         for (;;) {
             const int previous = depth;
             depth = XmlLoad.ReadElement();
+            if (depth == 0 && !inRoot && !XmlLoad.ended) {
+                // An element before any root: not a project file.
+                result.error = notProject;
+                return false;
+            }
             if (depth == 0) {
                 // The closing line of the root, or the end of the file.
                 ended = XmlLoad.tag.startsWith(QLatin1Char('/'));
@@ -213,6 +229,16 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
                 open.pop_back();
             if (XmlLoad.tag.isEmpty()) // indentation and line ends
                 continue;
+            if (!inRoot) {
+                // The first element is the root: a project, or another kind
+                // of file (a record file), which is refused whole.
+                if (depth != 1 || XmlLoad.tag != ProjectTag) {
+                    result.error = notProject;
+                    return false;
+                }
+                inRoot = true;
+                continue;
+            }
             if (depth == 1) {
                 ReadHeaderField(scratch.header, names);
             } else if (depth == 3) {

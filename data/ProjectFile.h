@@ -9,14 +9,19 @@
 // Writes CurrentProject to `fileName`, whole or not at all, its names as the
 // project shows them (ProjectNameText). True when the file
 // was written and is in place; false when it could not be created or a write
-// failed, and then an earlier file of that name is left as it was.
-bool SaveProjectFile(const QString& fileName);
+// failed, and then an earlier file of that name is left as it was, and
+// `reason`, when given, holds the system's reason. A target that is not a
+// regular file once links are followed (a named pipe, a device, a folder) is
+// refused before anything is written.
+bool SaveProjectFile(const QString& fileName, QString* reason = nullptr);
 
 // What reading a project file found besides the project.
 struct ProjectFileRead {
-    // Why the file was refused, for the user: translated, naming the element
-    // at fault. Empty when the file was read, and when it could not be opened
-    // or its first line lacks "xml".
+    // Why the file was refused, for the user: the system's reason when it
+    // could not be opened (it is missing, a folder, a named pipe...), "This
+    // is not a project file" (translated) when its first line lacks "xml" or
+    // its root element is not a Project, or the element at fault. Empty when
+    // the file was read.
     QString error;
     // The file holds more than MaxBranches branches; only the first
     // MaxBranches were read.
@@ -37,7 +42,8 @@ struct ProjectFileRead {
 // count becomes the number read.
 //
 // False when the file cannot be opened, when its first line lacks "xml",
-// when it ends before its root element does (a file cut short), when a
+// when its root element is not a Project (a record file, for one), when it
+// ends before its root element does (a file cut short), when a
 // whole-number element holds no whole number, and when a number element holds
 // no number (IsFileNumber: the "nan" and "inf" the writer puts for values
 // that are no finite number stay as they were). `read`, when given, says why

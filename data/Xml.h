@@ -60,6 +60,8 @@ public:
     // as it was. The single writes report nothing; this is where a failing
     // disk shows.
     bool Close();
+    // The system's reason when Open or Close failed.
+    QString ErrorString() const { return file.ErrorString(); }
 
 private:
     void WriteIndent(int tabs);
@@ -91,6 +93,8 @@ public:
     // ParseNumber of `value`.
     bool GetDouble(QStringView name, double& number) const;
     void Close();
+    // The system's reason when Open failed.
+    QString ErrorString() const { return file.ErrorString(); }
 
     int depth = 0;
     // The last ReadElement found no piece: the file is at its end.

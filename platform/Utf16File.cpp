@@ -19,9 +19,10 @@ Utf16Reader::Utf16Reader() : buffer(ReadBufferSize) {}
 
 bool Utf16Reader::Open(const QString& fileName) {
     Close();
+    error.clear();
     file.setFileName(fileName);
     // The reader keeps its own buffer, so the file needs none.
-    return OpenRegularFile(file, QIODevice::Unbuffered);
+    return OpenRegularFile(file, QIODevice::Unbuffered, &error);
 }
 
 void Utf16Reader::Close() {

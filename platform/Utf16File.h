@@ -26,10 +26,11 @@ public:
     Utf16Reader& operator=(const Utf16Reader&) = delete;
 
     // Opens the file for reading; false when it cannot be opened or is not a
-    // regular file.
+    // regular file, and ErrorString then says why.
     bool Open(const QString& fileName);
     void Close();
     bool IsOpen() const { return file.isOpen(); }
+    QString ErrorString() const { return error; }
 
     // True when no whole unit is left to read (a lone final byte is no unit).
     bool AtEnd() {
@@ -57,6 +58,7 @@ private:
     bool Fill();
 
     QFile file;
+    QString error;
     std::vector<char> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;
@@ -91,6 +93,10 @@ public:
     bool Commit();
     // Drops the temporary file; the target is left as it was.
     void Cancel();
+
+    // The system's reason for the first failure of Open or Commit; empty
+    // while nothing failed.
+    QString ErrorString() const { return file.ErrorString(); }
 
 private:
     // Units in the machine's order until Flush turns them little-endian.

@@ -245,6 +245,9 @@ public:
     void ShowOpenedProject(bool fromDevice);
     void actSaveExecute();
     void actSaveAsExecute();
+    // Writes the project to `fileName`; on failure the status and
+    // a box say so, with the system's reason, and false is returned.
+    bool SaveToFile(const QString& fileName);
 
     // Ask-to-save, closing, printer and page set-up.
     // False when the user backed out (Cancel) or a save the user asked for

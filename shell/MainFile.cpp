@@ -10,7 +10,7 @@
 namespace {
 
 // Tells the user that a project file could not be read or written, with the
-// file's name and the reader's own error text when it has one.
+// file's name and the reason: the system's, or the reader's own.
 void ShowFileError(QWidget* parent, const QString& what, const QString& fileName,
                    const QString& detail = {}) {
     QString text = TranslateCStr(what) + QLatin1Char('\n') + fileName;
@@ -101,6 +101,17 @@ void TMainF::ShowOpenedProject(bool fromDevice) {
     UpdatingControls = false;
 }
 
+bool TMainF::SaveToFile(const QString& fileName) {
+    QString reason;
+    if (SaveProjectFile(fileName, &reason))
+        return true;
+    // The status of an earlier save must not go on saying that the project
+    // was saved.
+    SetStatus(Translate(QStringLiteral("The project file could not be saved")));
+    ShowFileError(this, QStringLiteral("The project file could not be saved"), fileName, reason);
+    return false;
+}
+
 void TMainF::actSaveAsExecute() {
     // A save writes the confirmed project only: a pending edit is settled
     // first.
@@ -111,10 +122,8 @@ void TMainF::actSaveAsExecute() {
         return;
     // A failed write keeps the previous name and flags: the project is still
     // unsaved, and Save must not aim at the file that could not be written.
-    if (!SaveProjectFile(fileName)) {
-        ShowFileError(this, QStringLiteral("The project file could not be saved"), fileName);
+    if (!SaveToFile(fileName))
         return;
-    }
     ProjectFileName = fileName;
     IsNewProject = false;
     HasFileName = true;
@@ -126,10 +135,8 @@ void TMainF::actSaveAsExecute() {
 void TMainF::actSaveExecute() {
     if (!EndPendingEdits())
         return;
-    if (!SaveProjectFile(ProjectFileName)) {
-        ShowFileError(this, QStringLiteral("The project file could not be saved"), ProjectFileName);
+    if (!SaveToFile(ProjectFileName))
         return;
-    }
     MarkSaved(FileCopy);
     UpdateCaptionAndActions();
     SetStatus(Translate(QStringLiteral("Project saved")));

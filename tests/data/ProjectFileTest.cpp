@@ -3,18 +3,23 @@
 #include "data/ProjectFile.h"
 #include "data/DeviceText.h"
 #include "data/ProjectImage.h"
-#include "data/ValueText.h"
 #include "data/ProjectNames.h"
+#include "data/ValueText.h"
 #include "platform/Paths.h"
 #include "tests/data/DataFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -334,16 +339,48 @@ TEST_F(ProjectFileTest, NamesTheGroupInUseCannotHoldAreListedAndSavedUnchanged) 
     EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("Riser 1"));
 }
 
-TEST_F(ProjectFileTest, UnreadableFileLeavesTheProjectUnchanged) {
-    FillSmallProject();
-    const QByteArray before = ImageBytes();
-    ProjectFileRead read;
-    read.error = QStringLiteral("stale");
-    EXPECT_FALSE(LoadProjectFile(Path(QStringLiteral("missing.proj")), &read));
-    EXPECT_TRUE(read.error.isEmpty());
-    EXPECT_FALSE(LoadProjectFile(
-        WriteUtf16(QStringLiteral("notxml.proj"), "<?XML?>\n<Project>\n\t<Name>X</Name>\n")));
-    EXPECT_EQ(ImageBytes(), before);
+// A file that cannot be read, or is no project file, is refused with the
+// reason, and the project stays as it was.
+TEST_F(ProjectFileTest, UnreadableFilesAreRefusedWithTheReason) {
+    const QString fifo = Path(QStringLiteral("pipe.proj"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(Path(QStringLiteral("folder.proj"))));
+    QFile utf8(Path(QStringLiteral("utf8.proj")));
+    ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
+    utf8.write((Declaration + "<Project>\n\t<Name>X</Name>\n</Project>\n").toUtf8());
+    utf8.close();
+    const QString notProject = QStringLiteral("This is not a project file");
+    const struct {
+        QString file;
+        QString error;
+    } cases[] = {
+        {Path(QStringLiteral("missing.proj")), QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {Path(QStringLiteral("no/folder/x.proj")), QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {Path(QStringLiteral("folder.proj")),
+         Path(QStringLiteral("folder.proj")) + QStringLiteral(": a folder, not a regular file")},
+        {fifo, fifo + QStringLiteral(": a named pipe, not a regular file")},
+        {utf8.fileName(), notProject},
+        {WriteUtf16(QStringLiteral("notxml.proj"), "<?XML?>\n<Project>\n\t<Name>X</Name>\n"),
+         notProject},
+        // A record file has the same form with another root.
+        {SourcePath(QStringLiteral("tests/fixtures/record-small.r740")), notProject},
+        {WriteUtf16(QStringLiteral("other.proj"),
+                    Declaration + "<Projects>\n\t<Name>X</Name>\n</Projects>\n"),
+         notProject},
+        {WriteUtf16(QStringLiteral("before.proj"),
+                    Declaration + "<Name>X</Name>\n<Project>\n\t<Name>Y</Name>\n</Project>\n"),
+         notProject},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        FillSmallProject();
+        const QByteArray before = ImageBytes();
+        ProjectFileRead read;
+        read.error = QStringLiteral("stale");
+        EXPECT_FALSE(LoadProjectFile(c.file, &read));
+        EXPECT_EQ(read.error.toStdString(), c.error.toStdString());
+        EXPECT_EQ(ImageBytes(), before);
+    }
 }
 
 TEST_F(ProjectFileTest, NonWholeNumberFailsCleanlyAndLeavesTheProjectUnchanged) {
@@ -388,14 +425,26 @@ TEST_F(ProjectFileTest, FailedSaveReportsAndKeepsThePreviousFile) {
     CurrentProject.header.branchCount = 60;
     for (int i = 2; i < 60; ++i)
         CurrentProject.branches[i] = CurrentProject.branches[0];
+    QString reason;
     {
         FileSizeLimit limit(previous.size() + 100);
-        EXPECT_FALSE(SaveProjectFile(path));
+        EXPECT_FALSE(SaveProjectFile(path, &reason));
     }
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(ReadBytes(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.proj"}));
 
-    EXPECT_FALSE(SaveProjectFile(Path(QStringLiteral("no/such/folder/x.proj"))));
+    EXPECT_FALSE(SaveProjectFile(Path(QStringLiteral("no/such/folder/x.proj")), &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+    // A link to a named pipe: the pipe stays, and the reason names it.
+    const QString fifo = Path(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, Path(QStringLiteral("link.proj"))));
+    EXPECT_FALSE(SaveProjectFile(Path(QStringLiteral("link.proj")), &reason));
+    EXPECT_EQ(reason, fifo + QStringLiteral(": a named pipe, not a regular file"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("link.proj"))).isSymLink());
 }
 
 // A project that does not fit on the disk is never reported as saved, and the

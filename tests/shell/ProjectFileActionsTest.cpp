@@ -18,11 +18,16 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <limits>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using platform::DialogAnswer;
 
@@ -195,23 +200,35 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
         out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
 
-    for (const QString& path : {notXml, badNumber, missing, cut}) {
+    const QString folder = TempPath(QStringLiteral("folder.proj"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = TempPath(QStringLiteral("pipe.proj"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString noEntry = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString notProject = QStringLiteral("This is not a project file");
+
+    // Each is told with its reason: the system's, or what is wrong inside.
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {notXml, notProject},
+        {badNumber, QStringLiteral("The field Branch_Count does not hold a whole number: 'two'")},
+        {missing, noEntry},
+        {TempPath(QStringLiteral("gone/x.proj")), noEntry},
+        {folder, folder + QStringLiteral(": a folder, not a regular file")},
+        {fifo, fifo + QStringLiteral(": a named pipe, not a regular file")},
+        {cut, QStringLiteral("The file ends before the end of the element Branch")},
+    };
+    for (const auto& c : cases) {
+        const QString& path = c.path;
+        SCOPED_TRACE(path.toStdString());
         dialogs.ExpectOpenFile(path);
-        dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("The project file could not be read\n") + path +
+                                  u'\n' + c.reason,
+                              QStringLiteral("Error"));
         window.actOpenPrjFile->trigger();
-        const QString text = dialogs.Calls().back().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("The project file could not be read\n") + path))
-            << text.toStdString();
-        if (path == badNumber) { // with the element's name
-            EXPECT_TRUE(text.endsWith(
-                QStringLiteral("\nThe field Branch_Count does not hold a whole number: 'two'")))
-                << text.toStdString();
-        }
-        if (path == cut) {
-            EXPECT_TRUE(text.endsWith(
-                QStringLiteral("\nThe file ends before the end of the element Branch")))
-                << text.toStdString();
-        }
         EXPECT_EQ(window.ProjectFileName, good);
         EXPECT_EQ(ProjectName(), QStringLiteral("Good"));
         EXPECT_EQ(CurrentProject.header.branchCount, 2);
@@ -219,6 +236,43 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
         EXPECT_TRUE(window.HasFileName);
         EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
     }
+}
+
+// A record file chosen through "All files" is refused by name; the project,
+// its file name and its caption stay, and a later Save goes to the project's
+// own file, not over the record file.
+TEST_F(ProjectFileActionsTest, ARecordFileIsNotOpenedAsAProject) {
+    TMainF& window = StartIdle();
+    const QString good = WriteProjectFile(QStringLiteral("good.proj"), QStringLiteral("Good"));
+    dialogs.ExpectOpenFile(good);
+    window.mOpenPrj->trigger();
+    const QString record = TempPath(QStringLiteral("boiler.r740"));
+    ASSERT_TRUE(
+        QFile::copy(SourcePath(QStringLiteral("tests/fixtures/record-small.r740")), record));
+    QFile recordFile(record);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray recordBytes = recordFile.readAll();
+    recordFile.close();
+
+    dialogs.ExpectOpenFile(record);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The project file could not be read\n") + record +
+                              QStringLiteral("\nThis is not a project file"),
+                          QStringLiteral("Error"));
+    window.mOpenPrj->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.ProjectFileName, good);
+    EXPECT_EQ(ProjectName(), QStringLiteral("Good"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + good);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+
+    Edit(window, QStringLiteral("Better"));
+    window.mSave->trigger();
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recordFile.readAll(), recordBytes);
+    ProjectFileRead read;
+    ASSERT_TRUE(LoadProjectFile(good, &read));
+    EXPECT_EQ(ProjectName(), QStringLiteral("Better"));
 }
 
 TEST_F(ProjectFileActionsTest, AFileOfMoreThanSixtyBranchesOpensTheFirstSixtyAndSaysSo) {
@@ -325,6 +379,79 @@ TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
     EXPECT_TRUE(window.IsModified);
     EXPECT_TRUE(window.mSave->isEnabled());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + unwritable + u'*');
+}
+
+// Save as onto a link to a named pipe leaves the pipe and the link as they
+// were and tells the user, naming the pipe; nothing says the project was
+// saved.
+TEST_F(ProjectFileActionsTest, SaveAsOntoALinkToANamedPipeLeavesThePipe) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    const QString fifo = TempPath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = TempPath(QStringLiteral("cellar.proj"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+
+    dialogs.ExpectSaveFile(link);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The project file could not be saved\n") + link + u'\n' +
+                              fifo + QStringLiteral(": a named pipe, not a regular file"),
+                          QStringLiteral("Error"));
+    window.mSaveAsPrj->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_FALSE(window.HasFileName);
+    EXPECT_NE(window.StatusText(), QStringLiteral("Project saved"));
+}
+
+// A save that fails right after one that succeeded: the box tells why, the
+// file saved before stays, and the status no longer says "Project saved".
+TEST_F(ProjectFileActionsTest, AFailedSaveAfterASuccessfulOneLeavesNoSavedStatus) {
+    TMainF& window = StartIdle();
+    Edit(window, QStringLiteral("Cellar"));
+    const QString path = TempPath(QStringLiteral("cellar.proj"));
+    dialogs.ExpectSaveFile(path);
+    window.mSaveAsPrj->trigger();
+    ASSERT_EQ(window.StatusText(), QStringLiteral("Project saved"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    // A project that no longer fits under the limit.
+    CurrentProject.header.branchCount = 60;
+    for (int i = 0; i < 60; ++i)
+        InitBranch(i);
+    Edit(window, QStringLiteral("Cellar 2"));
+    {
+        FileSizeLimit limit(saved.size() + 100);
+        dialogs.ExpectSaveFile(path);
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("The project file could not be saved\n") + path +
+                                  u'\n' + QString::fromLocal8Bit(std::strerror(EFBIG)),
+                              QStringLiteral("Error"));
+        window.mSaveAsPrj->trigger();
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("The project file could not be saved"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_TRUE(window.IsModified);
+
+    // Save fails the same way into a folder that went away.
+    const QString gone = TempPath(QStringLiteral("gone/cellar.proj"));
+    window.ProjectFileName = gone;
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The project file could not be saved\n") + gone + u'\n' +
+                              QString::fromLocal8Bit(std::strerror(ENOENT)),
+                          QStringLiteral("Error"));
+    window.mSave->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("The project file could not be saved"));
 }
 
 TEST_F(ProjectFileActionsTest, NewStartsAnEmptyProjectOnTheProjectPage) {
