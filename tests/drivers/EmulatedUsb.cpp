@@ -59,6 +59,7 @@ struct EmulatedInstrument {
     std::vector<uint8_t> transferTypes;
     std::deque<Reply> replies;
     std::deque<Urb> waitingIn;                 // reads with no reply yet
+    std::deque<Urb> waitingOut;                // requests with no room yet
     std::deque<Urb> reapable;                  // finished URBs the driver has not reaped
     std::vector<UMockdevIoctlClient*> clients; // every node opened, kept to the end
     bool claimed = false;
@@ -84,7 +85,22 @@ void Finish(EmulatedInstrument& instrument, Urb urb, int status, int length) {
     instrument.reapable.push_back(urb);
 }
 
-// Hands ready replies to waiting reads, oldest first.
+void TakeRequest(EmulatedInstrument& instrument, const uint8_t* data, int length);
+
+// Takes waiting requests while there is room for their replies.
+void Accept(EmulatedInstrument& instrument) {
+    while (!instrument.waitingOut.empty() &&
+           instrument.replies.size() < static_cast<std::size_t>(ReplyQueueDepth)) {
+        Urb urb = instrument.waitingOut.front();
+        instrument.waitingOut.pop_front();
+        TakeRequest(instrument, urb.buffer ? urb.buffer->data : nullptr,
+                    urb.buffer ? urb.Get()->buffer_length : 0);
+        Finish(instrument, urb, 0, urb.Get()->buffer_length);
+    }
+}
+
+// Hands ready replies to waiting reads, oldest first; a reply read makes
+// room for a waiting request.
 void Deliver(EmulatedInstrument& instrument) {
     const auto now = Clock::now();
     while (!instrument.waitingIn.empty() && !instrument.replies.empty() &&
@@ -96,6 +112,7 @@ void Deliver(EmulatedInstrument& instrument) {
             std::memcpy(urb.buffer->data, instrument.replies.front().frame.data(), length);
         instrument.replies.pop_front();
         Finish(instrument, urb, 0, length);
+        Accept(instrument);
     }
 }
 
@@ -108,9 +125,11 @@ void Disconnect(EmulatedInstrument& instrument) {
     instrument.attached = false;
     instrument.claimed = false;
     instrument.replies.clear();
-    while (!instrument.waitingIn.empty()) {
-        Finish(instrument, instrument.waitingIn.front(), -ESHUTDOWN, 0);
-        instrument.waitingIn.pop_front();
+    for (std::deque<Urb>* waiting : {&instrument.waitingIn, &instrument.waitingOut}) {
+        while (!waiting->empty()) {
+            Finish(instrument, waiting->front(), -ESHUTDOWN, 0);
+            waiting->pop_front();
+        }
     }
     umockdev_testbed_uevent(testbed, instrument.syspath.c_str(), "remove");
     umockdev_testbed_remove_device(testbed, instrument.syspath.c_str());
@@ -126,8 +145,6 @@ void TakeRequest(EmulatedInstrument& instrument, const uint8_t* data, int length
         return;
     reply.readyAt =
         Clock::now() + std::chrono::milliseconds(k740sim::ReplyDelayMs(instrument.faults));
-    if (instrument.replies.size() == ReplyQueueDepth) // the oldest unread reply is lost
-        instrument.replies.pop_front();
     instrument.replies.push_back(reply);
 }
 
@@ -165,8 +182,11 @@ void Submit(EmulatedInstrument& instrument, UMockdevIoctlClient* client, UMockde
     const Urb taken{block, buffer};
     instrument.transferTypes.push_back(urb->type);
     if ((urb->endpoint & 0x80) == 0) {
-        TakeRequest(instrument, buffer ? buffer->data : nullptr, buffer ? urb->buffer_length : 0);
-        Finish(instrument, taken, 0, urb->buffer_length);
+        // While its unread replies fill its buffer the instrument takes no
+        // request: the packet waits, as a refused one is sent again, until a
+        // reply is read or the driver gives up on it. No reply is lost.
+        instrument.waitingOut.push_back(taken);
+        Accept(instrument);
         Complete(client, 0, 0);
         return;
     }
@@ -182,13 +202,15 @@ void Submit(EmulatedInstrument& instrument, UMockdevIoctlClient* client, UMockde
 void Discard(EmulatedInstrument& instrument, UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     gulong address = 0;
     std::memcpy(&address, arg->data, sizeof address);
-    for (auto it = instrument.waitingIn.begin(); it != instrument.waitingIn.end(); ++it) {
-        if (it->block->client_addr == address) {
-            const Urb urb = *it;
-            instrument.waitingIn.erase(it);
-            Finish(instrument, urb, -ENOENT, 0);
-            Complete(client, 0, 0);
-            return;
+    for (std::deque<Urb>* waiting : {&instrument.waitingIn, &instrument.waitingOut}) {
+        for (auto it = waiting->begin(); it != waiting->end(); ++it) {
+            if (it->block->client_addr == address) {
+                const Urb urb = *it;
+                waiting->erase(it);
+                Finish(instrument, urb, -ENOENT, 0);
+                Complete(client, 0, 0);
+                return;
+            }
         }
     }
     Complete(client, -1, EINVAL);

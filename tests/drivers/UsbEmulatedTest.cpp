@@ -353,6 +353,41 @@ TEST_F(UsbEmulatedTest, LatePacketIsNeverTakenForTheNextReply) {
     }
 }
 
+// An instrument whose unread replies fill its buffer takes no request: the
+// driver's write waits out its time-out and fails, and no reply is lost; the
+// link reads them, drops the owed ones and talks again.
+TEST_F(UsbEmulatedTest, FullInstrumentRefusesARequestAndLosesNoReply) {
+    EmulatedInstrument* instrument = bus->Plug();
+    ASSERT_NE(instrument, nullptr);
+    bus->SetLateReply(instrument, 1, 800);
+    std::vector<bool> taken;
+    uint8_t firmware = 0;
+    EXPECT_TRUE(Connect([&](TFix64& link) {
+        for (uint8_t n = 1; n <= 5; ++n) {
+            link.tx = UsbFrame{};
+            link.tx[0] = FrameStart;
+            link.tx[1] = MasterAddress;
+            link.tx[2] = AnySlave;
+            link.tx[3] = CmdReadEeprom;
+            link.tx[4] = n;
+            link.tx[7] = 2;
+            link.tx[63] = TFix64::FrameCrc(link.tx);
+            taken.push_back(link.WriteFrame());
+        }
+        link.timeoutMs = 1000; // the first reply is late
+        for (uint8_t n = 1; n <= 4; ++n) {
+            ASSERT_TRUE(link.ReadFrame());
+            EXPECT_EQ(link.rx[4], n) << "reply " << int(n);
+        }
+        link.timeoutMs = FrameTimeoutMs;
+        EXPECT_FALSE(link.ReadFrame());
+        link.ReadEepromBlock(2, &firmware, 1);
+    })) << error;
+    EXPECT_EQ(taken, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(firmware, 17);
+    ExpectNothingOpen(instrument);
+}
+
 TEST_F(UsbEmulatedTest, UnplugInTheMiddleOfATransfer) {
     EmulatedInstrument* instrument = bus->Plug();
     ASSERT_NE(instrument, nullptr);
