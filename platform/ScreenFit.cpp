@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -44,6 +45,16 @@ QWidget* WidgetOf(const QWindow* window) {
     return nullptr;
 }
 
+// Fits `widget` with its real frame once that is known, else with the frame
+// it can expect.
+void FitWithBestFrame(QWidget& widget) {
+    if (!widget.isVisible() || !IsFramedWindow(widget))
+        return;
+    const QWindow* window = widget.windowHandle();
+    FitInsideScreen(widget, window && window->isExposed() ? window->frameMargins()
+                                                          : ExpectedWindowFrame(&widget));
+}
+
 // Watches every top-level window: fits it when it is shown, and again with
 // its real frame once that is known.
 class ScreenKeeper : public QObject {
@@ -55,7 +66,10 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (IsFramedWindow(*widget)) {
-                FitInsideScreen(*widget, ExpectedWindowFrame(widget));
+                // After the window's own handling of its show, which may
+                // still size and place it (a message box, a dialog centred
+                // on its parent).
+                QTimer::singleShot(0, widget, [widget] { FitWithBestFrame(*widget); });
                 // The frame is the window manager's; until the window is
                 // exposed it may report none.
                 widget->setProperty(PendingFrame, true);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
 
@@ -65,6 +66,19 @@ TEST(ScreenFitTest, EveryWindowShownLiesInsideItsScreen) {
             EXPECT_EQ(window.geometry(), asked);
         }
     }
+}
+
+// A box that sizes and centres itself as it is shown stays where it put
+// itself when that lies inside the screen.
+TEST(ScreenFitTest, ABoxThatCentresItselfStaysCentred) {
+    platform::KeepWindowsInsideScreens();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Reading Valves from device"),
+                    QStringLiteral("Connect device and press Ok"), QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    const QPoint off = box.frameGeometry().center() - area.center();
+    EXPECT_LE(off.manhattanLength(), 40) << off.x() << "," << off.y();
 }
 
 } // namespace

@@ -434,9 +434,12 @@ void ExpectMainWindowInsideTheScreen(TMainF& window) {
         EXPECT_EQ(window.geometry(), asked);
     } else if (asked.width() <= room.width() && asked.height() <= room.height()) {
         EXPECT_EQ(window.size(), asked.size()); // moved, not shrunk
-    } else {                                    // shrunk only where it is larger than the screen
-        EXPECT_EQ(window.width(), std::min(asked.width(), room.width()));
+    } else {
+        // Shrunk to about the screen (the frame it expected may be larger).
+        EXPECT_LE(window.width(), asked.width());
+        EXPECT_GE(window.width(), std::min(asked.width(), room.width() - 30));
         EXPECT_LE(window.height(), asked.height());
+        EXPECT_GE(window.height(), std::min(asked.height(), room.height() - 30));
     }
     const QRect ok(window.diaBrOk->mapToGlobal(QPoint(0, 0)), window.diaBrOk->size());
     EXPECT_TRUE(area.contains(ok)) << Text(ok) << " on " << Text(area);
