@@ -60,11 +60,8 @@ IniFile::IniFile(const QString& path) : path(path) {
     QFile file(path);
     if (!file.exists())
         return;
-    errno = 0;
-    if (!OpenRegularFile(file)) {
+    if (!OpenRegularFile(file, {}, &error)) {
         unreadable = true;
-        const int reason = errno != 0 ? errno : QFileInfo(path).isDir() ? EISDIR : EINVAL;
-        error = QString::fromLocal8Bit(std::strerror(reason));
         return;
     }
     QByteArray bytes = file.readAll();

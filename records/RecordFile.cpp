@@ -151,10 +151,15 @@ constexpr qsizetype QuotedNumberLength = 40;
 
 } // namespace
 
-bool WriteRecordFile(const QString& fileName, const RecordTables& tables) {
+bool WriteRecordFile(const QString& fileName, const RecordTables& tables, QString* reason) {
     CXmlSave& xml = XmlSave;
-    if (!xml.Open(fileName))
+    const auto fail = [&xml, reason] {
+        if (reason)
+            *reason = xml.ErrorString();
         return false;
+    };
+    if (!xml.Open(fileName))
+        return fail();
     const TZaznam& r = tables.CurrentRecord;
     xml.WriteHeader();
     xml.BeginElement(RecordTag);
@@ -181,7 +186,7 @@ bool WriteRecordFile(const QString& fileName, const RecordTables& tables) {
     }
     xml.EndElement(ItemsTag);
     xml.EndElement(RecordTag);
-    return xml.Close();
+    return xml.Close() || fail();
 }
 
 bool ReadRecordFile(const QString& fileName, RecordTables& tables, RecordFileError* error) {

@@ -11,8 +11,11 @@ constexpr int RecordFileSampleLimit = 50000;
 
 // Writes CurrentRecord of `tables` and the samples of its SelectedRecord, in
 // table order, whole or not at all. False when the file cannot be written;
-// an earlier file of that name is then left as it was.
-bool WriteRecordFile(const QString& fileName, const RecordTables& tables);
+// an earlier file of that name is then left as it was, and `reason`, when
+// given, holds the system's reason. A target that is not a regular file once
+// links are followed is refused before anything is written.
+bool WriteRecordFile(const QString& fileName, const RecordTables& tables,
+                     QString* reason = nullptr);
 
 // Why a record file could not be read, where that is known.
 struct RecordFileError {

@@ -658,12 +658,15 @@ void TRecordsF::actSaveRecExecute() {
     const QString name = platform::CurrentDialogs().SaveFileName(this, SaveDialogRec);
     if (name.isEmpty())
         return;
-    if (!WriteRecordFile(name, RecordData))
-        platform::CurrentDialogs().MessageBox(
-            this, TranslateCStr(QStringLiteral("Error")),
-            TranslateCStr(QStringLiteral("The record file could not be saved")) +
-                QLatin1Char('\n') + name,
-            platform::MessageButtons::Ok);
+    QString reason;
+    if (WriteRecordFile(name, RecordData, &reason))
+        return;
+    QString text = TranslateCStr(QStringLiteral("The record file could not be saved")) +
+                   QLatin1Char('\n') + name;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    platform::CurrentDialogs().MessageBox(this, TranslateCStr(QStringLiteral("Error")), text,
+                                          platform::MessageButtons::Ok);
 }
 
 void OpenRecordFile() {

@@ -47,10 +47,10 @@ void RunExport(TRecordsF* window, platform::FileDialogOptions& dialog, ExportKin
     bool written = false;
     switch (kind) {
     case ExportKind::Csv:
-        written = ExportGridCsv(grid, name);
+        written = ExportGridCsv(grid, name, &detail);
         break;
     case ExportKind::Html:
-        written = ExportGridHtml(grid, name);
+        written = ExportGridHtml(grid, name, &detail);
         break;
     case ExportKind::Xls:
         written = ExportGridXls(grid, name, &detail, &cutTexts);

@@ -204,10 +204,23 @@ void WriteCsvCell(platform::Utf16Writer& out, const QString& text) {
 
 } // namespace
 
-bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
+namespace {
+
+// Commits `out`, or gives the writer's reason for a failure in `error`.
+bool Finish(platform::Utf16Writer& out, QString* error) {
+    if (out.Commit())
+        return true;
+    if (error)
+        *error = out.ErrorString();
+    return false;
+}
+
+} // namespace
+
+bool ExportGridCsv(const TableCells& grid, const QString& fileName, QString* error) {
     platform::Utf16Writer out;
     if (!out.Open(ExportFileName(ExportKind::Csv, fileName)))
-        return false;
+        return Finish(out, error);
     const int rows = grid.Rows();
     const int columns = grid.Columns();
     for (int r = 0; r < rows; ++r) {
@@ -217,13 +230,13 @@ bool ExportGridCsv(const TableCells& grid, const QString& fileName) {
         }
     }
     out.Write(u'\n');
-    return out.Commit();
+    return Finish(out, error);
 }
 
-bool ExportGridHtml(const TableCells& grid, const QString& fileName) {
+bool ExportGridHtml(const TableCells& grid, const QString& fileName, QString* error) {
     platform::Utf16Writer out;
     if (!out.Open(ExportFileName(ExportKind::Html, fileName)))
-        return false;
+        return Finish(out, error);
     const int rows = grid.Rows();
     const int columns = grid.Columns();
     out.Write(u'\xFEFF');
@@ -247,7 +260,7 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName) {
         out.Write(u"</tr>\n");
     }
     out.Write(u"</table></body></html>");
-    return out.Commit();
+    return Finish(out, error);
 }
 
 namespace {

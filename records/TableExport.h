@@ -34,13 +34,14 @@ bool IsXlsxName(const QString& fileName);
 // UTF-16LE without byte-order mark: each row's cells separated by TAB and
 // ended by LF, then one more LF. Cell texts are written unchanged, except
 // that a TAB or a line break in a cell is written as a blank. False when the
-// file cannot be created or written.
-bool ExportGridCsv(const TableCells& grid, const QString& fileName);
+// file cannot be created or written; `error` then holds the system's reason.
+bool ExportGridCsv(const TableCells& grid, const QString& fileName, QString* error = nullptr);
 
 // UTF-16LE with byte-order mark: a fixed head, one table row per grid row
 // (row 0 as the bold, coloured header), "&nbsp;" for an empty cell, the cell
-// texts escaped for HTML. False when the file cannot be created or written.
-bool ExportGridHtml(const TableCells& grid, const QString& fileName);
+// texts escaped for HTML. False when the file cannot be created or written;
+// `error` then holds the system's reason.
+bool ExportGridHtml(const TableCells& grid, const QString& fileName, QString* error = nullptr);
 
 // A workbook of three sheets with grid cell (row r, column c) in the first
 // sheet at 1-based row r + 1 and column c + 1: a number where

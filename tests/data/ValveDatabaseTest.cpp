@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -378,6 +381,25 @@ TEST_F(ValveDatabaseTest, FileThatCannotBeWrittenKeepsTheEarlierPair) {
     EXPECT_EQ(status.texts.last(), ValveProgress(5, 5));
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(manufacturerList.items.size(), 3);
+}
+
+// A valve file that is a link to a named pipe is not replaced: the save fails
+// naming the pipe, which stays, and the other file keeps its earlier copy.
+TEST_F(ValveDatabaseTest, ALinkToANamedPipeIsNotReplaced) {
+    ASSERT_TRUE(Read()); // the demo database on disk
+    const QByteArray oldManufacturers = FileBytes(ManufacturersFilePath());
+    const QString fifo = userData.path() + QStringLiteral("/pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(ValvesFilePath()));
+    ASSERT_TRUE(QFile::link(fifo, ValvesFilePath()));
+    QString reason;
+    EXPECT_FALSE(SaveValveDatabase(&reason));
+    EXPECT_EQ(reason, fifo + QStringLiteral(": a named pipe, not a regular file"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(ValvesFilePath()).isSymLink());
+    EXPECT_EQ(FileBytes(ManufacturersFilePath()), oldManufacturers);
 }
 
 TEST_F(ValveDatabaseTest, SaveOnAFullDiskKeepsTheEarlierPair) {

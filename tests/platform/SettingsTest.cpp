@@ -5,6 +5,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,21 @@ TEST_F(SettingsTest, FailedSaveReportsFalseAndTheNextStartReadsTheOldValues) {
     }
     EXPECT_EQ(Contents(), before);
     ExpectSettings(Loaded(), Settings{3, 4, 10, 11, 12, 13, 2, 17});
+}
+
+// A settings file that is a link to a named pipe is not replaced: the save
+// fails naming the pipe, which stays.
+TEST_F(SettingsTest, ALinkToANamedPipeIsNotReplaced) {
+    const QString fifo = userData.path() + QStringLiteral("/pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, SettingsFilePath()));
+    QString reason;
+    EXPECT_FALSE(SaveSettingsFile(Settings{}, &reason));
+    EXPECT_TRUE(reason.contains(fifo)) << reason.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(SettingsFilePath()).isSymLink());
 }
 
 } // namespace

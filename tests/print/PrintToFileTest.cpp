@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +118,27 @@ TEST_F(PrintToFileTest, AFileThatCannotBeWrittenWholeKeepsTheEarlierOne) {
             EXPECT_TRUE(Contents(path).trimmed().endsWith("%%EOF"));
             EXPECT_EQ(FilesNamed(name), QStringList{name + QStringLiteral(".pdf")});
         }
+    }
+}
+
+// A print to a link to a named pipe leaves the pipe and the link as they
+// were, and "Print error" shows once.
+TEST_F(PrintToFileTest, ALinkToANamedPipeIsNotReplaced) {
+    ShowRecord(20);
+    const QString fifo = TempPath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const Command& command : Commands()) {
+        SCOPED_TRACE(command.name);
+        const QString link = TempPath(QString::fromLatin1(command.name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(QFile::link(fifo, link));
+        const size_t first = dialogs.Calls().size();
+        Print(command, link, true);
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(MessagesSince(first), 1);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
 

@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +175,35 @@ TEST_F(ExportWindowTest, FailureIsToldWithTheFileName) {
         EXPECT_EQ(box.caption, u"Error");
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("The table could not be exported\n") + path))
             << box.text.toStdString();
+    }
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join('\n').toStdString();
+}
+
+// An export onto a link to a named pipe leaves the pipe and the link as they
+// were, and the box names the pipe.
+TEST_F(ExportWindowTest, AnExportOntoALinkToANamedPipeLeavesItAndSaysWhy) {
+    const QString fifo = Path("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const char* name : {"t.csv", "t.htm", "t.xls", "t.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString path = Path(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(fifo, path));
+        dialogs.ExpectSaveFile(path);
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("The table could not be exported\n") + path + u'\n' +
+                                  fifo + QStringLiteral(": a named pipe, not a regular file"),
+                              QStringLiteral("Error"));
+        if (path.endsWith(u".csv"))
+            window.mExportCsv->trigger();
+        else if (path.endsWith(u".htm"))
+            window.mExportHtm->trigger();
+        else
+            window.mExportXls->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
     }
     EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join('\n').toStdString();
 }

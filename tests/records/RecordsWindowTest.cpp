@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,9 +31,12 @@
 #include <QTableView>
 #include <QValueAxis>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using platform::DialogAnswer;
 
@@ -705,13 +709,30 @@ TEST_F(RecordsShowTest, RecordFileSaveAsAndOpen) {
     RecordsF->mOpen->trigger();
     EXPECT_EQ(RecordsF->Grid().RowCount(), 3);
 
-    // A file that cannot be written is told too.
+    // A file that cannot be written is told too, with the system's reason.
     const QString unwritable = TempPath(QStringLiteral("no/folder.r740"));
     dialogs.ExpectSaveFile(unwritable);
-    dialogs.ExpectMessage(DialogAnswer::Ok,
-                          QStringLiteral("The record file could not be saved\n") + unwritable);
+    dialogs.ExpectMessage(DialogAnswer::Ok, QStringLiteral("The record file could not be saved\n") +
+                                                unwritable + u'\n' +
+                                                QString::fromLocal8Bit(std::strerror(ENOENT)));
     RecordsF->mSaveAsRec->trigger();
     EXPECT_EQ(dialogs.Pending(), 0);
+
+    // A link to a named pipe: the pipe stays, and the box names it.
+    const QString fifo = TempPath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = TempPath(QStringLiteral("link.r740"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    dialogs.ExpectSaveFile(link);
+    dialogs.ExpectMessage(DialogAnswer::Ok,
+                          QStringLiteral("The record file could not be saved\n") + link + u'\n' +
+                              fifo + QStringLiteral(": a named pipe, not a regular file"));
+    RecordsF->mSaveAsRec->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(dialogs.Failures(), QStringList());
 }
 

@@ -161,7 +161,7 @@ TEST_F(CloseTest, SettingsThatCannotBeSavedAreToldAndTheCloseGoesOn) {
          },
          "Permission denied", false},
         {"a folder in its place", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); },
-         "Is a directory", false},
+         "<file>: a folder, not a regular file", false},
         {"a data folder that is not writable",
          [](const QString& file) {
              QFile::setPermissions(QFileInfo(file).absolutePath(),
@@ -177,11 +177,12 @@ TEST_F(CloseTest, SettingsThatCannotBeSavedAreToldAndTheCloseGoesOn) {
         window.show();
         window.PressUnit = 5;
         c.obstruct(SettingsFile());
-        dialogs.ExpectMessage(DialogAnswer::Ok,
-                              QStringLiteral("The settings could not be saved to the file ") +
-                                  SettingsFile() + QStringLiteral(":\n") +
-                                  QString::fromLatin1(c.reason),
-                              QStringLiteral("Settings"));
+        dialogs.ExpectMessage(
+            DialogAnswer::Ok,
+            QStringLiteral("The settings could not be saved to the file ") + SettingsFile() +
+                QStringLiteral(":\n") +
+                QString::fromLatin1(c.reason).replace(QStringLiteral("<file>"), SettingsFile()),
+            QStringLiteral("Settings"));
         EXPECT_TRUE(window.close());
         EXPECT_EQ(dialogs.Pending(), 0);
         QFile settings(SettingsFile());
