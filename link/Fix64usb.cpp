@@ -150,8 +150,14 @@ void TFix64::SetAnySlave() {
 }
 
 bool TFix64::WriteFrame() {
-    uint32_t written = 0;
-    return write && write(outPipe, tx.bytes, sizeof tx.bytes, &written, timeoutMs) != 0;
+    txLength = 0;
+    return write && write(outPipe, tx.bytes, sizeof tx.bytes, &txLength, timeoutMs) != 0;
+}
+
+bool TFix64::SendFrame() {
+    const bool written = WriteFrame();
+    requestSent = written || txLength > 0;
+    return written;
 }
 
 bool TFix64::ReadFrame() {
@@ -220,7 +226,7 @@ bool TFix64::SendMarker(int from) {
     const uint32_t address = marker->address;
     BuildRequest(marker->command, marker->length, 0, 0,
                  marker->command == CmdPing ? nullptr : &address, nullptr);
-    requestSent = WriteFrame();
+    SendFrame();
     if (requestSent)
         Owe(marker->command);
     return requestSent;
@@ -309,7 +315,7 @@ bool TFix64::SendRequest(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3,
     GetInStep();
     BuildRequest(command, p1, p2, p3, address, data);
     // A request the driver fails to send shows up as a missing reply.
-    requestSent = WriteFrame();
+    SendFrame();
     return true;
 }
 

@@ -94,8 +94,11 @@ public:
     // instrument keeps its unread replies until it is detached.
     uint8_t owedReplies[MaxOwedReplies]{};
     int owedCount = 0;
-    // Whether the driver took the last request: one it did not take gets no
-    // reply, late or not.
+    // The byte count the driver reports for the last write, and whether the
+    // last request reached the instrument: one the driver reported sent, or
+    // whose bytes went out though the write then failed (a time-out at the
+    // moment the packet left). One that did not gets no reply, late or not.
+    uint32_t txLength = 0;
     bool requestSent = false;
 
     // Driver entry points, in lookup order; null until found.
@@ -149,6 +152,7 @@ private:
     const char* ReplyFault();
     void Owe(uint8_t command);
     bool SendMarker(int from);
+    bool SendFrame();
     bool Chunked(uint8_t command, uint32_t address, uint8_t* readInto, const uint8_t* writeFrom,
                  uint16_t length);
 };

@@ -321,6 +321,29 @@ TEST_F(QueuedReplyTest, InstrumentThatNeverFallsQuietFails) {
     EXPECT_FALSE(device.InStep());
 }
 
+// A write that failed after its bytes went out (its time-out came as the
+// packet left) reached the instrument: its reply, late, is owed like any
+// other, and never taken for the next read's.
+TEST_F(QueuedReplyTest, RequestWhoseWriteFailedAfterItsBytesWentOutIsOwed) {
+    onRequest = [](std::size_t index) {
+        return index == 0 ? std::vector<UsbFrame>{} : std::vector<UsbFrame>{ReplyTo(index)};
+    };
+    device.write = [](void* handle, const void* data, uint32_t length, uint32_t* count,
+                      uint32_t timeout) -> uint32_t {
+        FakeDriver::Write(handle, data, length, count, timeout);
+        return 0;
+    };
+    uint8_t bytes[4] = {};
+    EXPECT_EQ(ErrorOf([&] { device.ReadEeprom(0x100, bytes, 4); }), "Device not reply");
+    EXPECT_FALSE(device.InStep());
+    pipe.push_back(ReplyTo(0)); // the late reply
+    device.write = &FakeDriver::Write;
+    EXPECT_EQ(ErrorOf([&] { device.ReadEeprom(0x100, bytes, 4); }), "");
+    const uint8_t own[4] = {0x42, 0x42, 0x42, 0x42};
+    EXPECT_EQ(std::memcmp(bytes, own, 4), 0);
+    EXPECT_TRUE(pipe.empty());
+}
+
 // An instrument whose buffer is full of unread replies refuses the marker
 // until the link has read one: the late reply is dropped, the marker goes
 // out, and the request after it gets its own reply.
