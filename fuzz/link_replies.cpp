@@ -14,9 +14,10 @@
 namespace {
 
 fuzz::Input* script = nullptr;
+TFix64* linkUnderTest = nullptr;
 // The replies read for the requests of the current operation. Frames read
-// before its first request (the drain after an earlier failure) are not
-// among them.
+// while the link gets back in step after an earlier failure (its marker's
+// reply and the late ones it drops) are not among them.
 std::vector<UsbFrame> replies;
 std::size_t firstRequest = 0;
 
@@ -43,7 +44,7 @@ bool ScriptedReply(const UsbFrame& request, UsbFrame& reply) {
             byte = script->Byte();
         break;
     }
-    if (FakeDriver::written.size() > firstRequest)
+    if (FakeDriver::written.size() > firstRequest && linkUnderTest->InStep())
         replies.push_back(reply);
     return true;
 }
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
     script = &input;
     TFix64 device;
+    linkUnderTest = &device;
     FakeDriver::Install(device);
     FakeDriver::answer = &ScriptedReply;
     device.inPipe = FakeDriver::Handle(1);
@@ -128,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     script = nullptr;
+    linkUnderTest = nullptr;
     return 0;
 }
