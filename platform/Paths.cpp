@@ -39,6 +39,16 @@ QString AppPath(const QString& relative) {
 
 namespace {
 
+QString HomeFromPasswd() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+}
+
+HomeLookup& UserDatabaseHome() {
+    static HomeLookup lookup = HomeFromPasswd;
+    return lookup;
+}
+
 // The user's home folder: HOME when it is an absolute path, else the one the
 // system's user database gives; empty when neither is absolute. A relative or
 // empty HOME is not used, so that nothing depends on the folder the program
@@ -47,11 +57,9 @@ QString HomeFolder() {
     const QString set = qEnvironmentVariable("HOME");
     if (!set.isEmpty() && QDir::isAbsolutePath(set))
         return QDir::cleanPath(set);
-    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
-        const QString home = QFile::decodeName(user->pw_dir);
-        if (!home.isEmpty() && QDir::isAbsolutePath(home))
-            return QDir::cleanPath(home);
-    }
+    const QString home = UserDatabaseHome()();
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return QDir::cleanPath(home);
     return {};
 }
 
@@ -67,6 +75,12 @@ QString DataHome() {
 }
 
 } // namespace
+
+HomeLookup SetUserDatabaseHome(HomeLookup lookup) {
+    const HomeLookup previous = UserDatabaseHome();
+    UserDatabaseHome() = lookup ? lookup : HomeFromPasswd;
+    return previous;
+}
 
 QString UserDataPath(const QString& folder) {
     const QString base = DataHome();

@@ -11,8 +11,15 @@ QString AppPath(const QString& relative);
 QString AppPathFor(const QString& executableFile, const QString& relative);
 
 // The per-user data folder plus `folder`, ending in "/", created on demand;
-// empty when there is no data folder.
+// empty when there is no data folder: XDG_DATA_HOME is not an absolute path,
+// and neither HOME nor the user database gives an absolute home folder.
 QString UserDataPath(const QString& folder);
+
+// The home folder the system's user database gives for the user running the
+// program (empty when it gives none). Used where HOME is not an absolute
+// path. Tests put another lookup in its place; returns the previous one.
+using HomeLookup = QString (*)();
+HomeLookup SetUserDatabaseHome(HomeLookup lookup);
 
 // The program's own data folder, UserDataPath("K740 User Software"): the
 // settings, the valve-database copy and the single-instance lock live there.

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -93,7 +94,15 @@ void TMainF::timerAfterStartTimer() {
     InitLanguages();
     ApplyLanguage();
 
-    if (lockFailure) {
+    if (lockFailure && lockFailure->folder.isEmpty()) {
+        // No home folder: the settings and the valve copy go by their bare
+        // names, into the current folder, and nothing guards them.
+        ShowBox(TranslateFormat(QStringLiteral("No home folder was found for this user. The "
+                                               "settings and the valve copy are kept in the "
+                                               "current folder %s"),
+                                QDir::currentPath()),
+                TranslateCStr(QStringLiteral("K740 User Software")));
+    } else if (lockFailure) {
         // Told in the user's language, now that it is loaded.
         QString text = TranslateFormat(
             QStringLiteral("It cannot be checked whether the program already runs on the data "

@@ -130,6 +130,31 @@ TEST(UserDataPathTest, ARelativeHomeIsNotUsed) {
     EXPECT_TRUE(QDir(current.path()).isEmpty());
 }
 
+// Without an absolute home folder from HOME or the user database there is
+// no data folder, and nothing is made in the current folder.
+TEST(UserDataPathTest, NoHomeFolderGivesNoDataFolder) {
+    TemporaryUserData userData; // restores XDG_DATA_HOME afterwards
+    QTemporaryDir current;
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", "relative/home");
+
+    QStringList paths;
+    for (const HomeLookup lookup :
+         {+[] { return QString(); }, +[] { return QStringLiteral("r"); }}) {
+        const HomeLookup previous = SetUserDatabaseHome(lookup);
+        paths << UserDataPath(QStringLiteral("K740 User Software"));
+        SetUserDatabaseHome(previous);
+    }
+
+    QDir::setCurrent(previousCurrent);
+    qputenv("HOME", previousHome);
+    EXPECT_EQ(paths, QStringList({QString(), QString()}));
+    EXPECT_TRUE(QDir(current.path()).isEmpty());
+}
+
 TEST(FileVersionStringTest, IsTheProgramVersionWithoutBuildNumber) {
     EXPECT_EQ(FileVersionString().toStdString(), "17.0.0");
 }

@@ -1,6 +1,7 @@
 // At most one instance per user: the lock itself, the main window's guard,
 // and two real program processes.
 #include "platform/SingleInstance.h"
+#include "platform/Paths.h"
 #include "shell/Main.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -78,6 +79,40 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsToldAtStartUp) {
     window.timerAfterStartTimer();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(startupsFinished, 1);
+}
+
+// Neither HOME nor the user database gives a home folder: the start-up says
+// so, and where the settings and the valve copy are kept.
+TEST_F(SingleInstanceTest, NoHomeFolderIsToldAtStartUp) {
+    WriteValveFiles();
+    QTemporaryDir current;
+    for (const char* file : {"manufacturers.bin", "valves.bin"})
+        ASSERT_TRUE(
+            QFile::copy(DataFolder() + QLatin1String(file), current.filePath(QLatin1String(file))));
+    const QString previousCurrent = QDir::currentPath();
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    qputenv("HOME", "relative/home");
+    qunsetenv("XDG_DATA_HOME");
+    const HomeLookup previousLookup = SetUserDatabaseHome([] { return QString(); });
+    {
+        TMainF& window = CreateWindows();
+        EXPECT_TRUE(ExitCodes().empty());
+        dialogs.ExpectMessage(
+            platform::DialogAnswer::Ok,
+            QStringLiteral("No home folder was found for this user. The settings and the valve "
+                           "copy are kept in the current folder ") +
+                QDir::currentPath(),
+            QStringLiteral("K740 User Software"));
+        window.timerAfterStartTimer();
+        EXPECT_EQ(dialogs.Pending(), 0);
+    }
+    SetUserDatabaseHome(previousLookup);
+    qputenv("HOME", previousHome);
+    qputenv("XDG_DATA_HOME", previousDataHome);
+    QDir::setCurrent(previousCurrent);
+    EXPECT_FALSE(QDir(current.path()).exists(QStringLiteral("relative")));
 }
 
 TEST_F(SingleInstanceTest, ASecondMainWindowOnTheSameDataFolderEndsWithCodeZero) {
