@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,14 +97,21 @@ QString TrimControls(const QString& text) {
 
 void AppendTodoLine(const QString& path, const QString& text) {
     // Creating with O_EXCL tells in the same step whether the file is new and
-    // so needs its byte-order mark; an existing file is opened for appending.
+    // so needs its byte-order mark; an existing file is opened for appending,
+    // without waiting (a named pipe with no reader would hold the program in
+    // the open), and only when it is a regular file.
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool created = fd >= 0;
     if (!created && errno == EEXIST)
-        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
     // One write of the whole line keeps the file's lines whole.
     QByteArray bytes;
     bytes.reserve(2 * (text.size() + 4));

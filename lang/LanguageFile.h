@@ -32,6 +32,7 @@ bool ReadMasterText(platform::Utf16Reader& reader, QString& text);
 QString TrimControls(const QString& text);
 
 // Appends the line "text;\t\n" to the file at `path`, writing the byte-order
-// mark first when the file did not exist. Any failure is ignored: the text is
+// mark first when the file did not exist. A file that is not a regular one
+// (a named pipe, a device) is left alone. Any failure is ignored: the text is
 // then not collected.
 void AppendTodoLine(const QString& path, const QString& text);

@@ -3,6 +3,16 @@
 #include "platform/ShownText.h"
 #include "tests/lang/LangFixture.h"
 
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString TodoName = QStringLiteral("lang1.txt.todo");
@@ -209,6 +219,35 @@ TEST_F(TranslateTest, UnwritableTodoFileChangesNothing) {
     EXPECT_EQ(CurrentLanguage, 1);
     EXPECT_EQ(Translate(QStringLiteral("Save now?")), QStringLiteral("Save now?"));
     EXPECT_FALSE(Exists(QStringLiteral("missing")));
+}
+
+// A list of misses that is a named pipe is left alone: a miss neither waits
+// for a reader nor writes into it.
+TEST_F(TranslateTest, ATodoFileThatIsANamedPipeIsLeftAlone) {
+    ASSERT_TRUE(Load(1));
+    const QByteArray fifo = QFile::encodeName(folder.filePath(TodoName));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    std::atomic<bool> translated = false;
+    std::thread miss([&] {
+        EXPECT_EQ(Translate(QStringLiteral("New")), QStringLiteral("New"));
+        translated = true;
+    });
+    // A miss that waits in its open is let through by a reader; a reader that
+    // then finds bytes in the pipe shows that they were written into it.
+    for (int i = 0; i < 200 && !translated; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool waited = !translated;
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    miss.join();
+    char byte = 0;
+    const bool written = reader >= 0 && ::read(reader, &byte, 1) == 1;
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(TranslateTest, TablesStayWhenOnlyTheLanguageChanges) {
