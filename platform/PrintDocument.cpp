@@ -80,6 +80,7 @@ public:
         buffer.clear();
         writer.Cancel();
     }
+    QString ErrorString() const { return writer.ErrorString(); }
 
     bool isSequential() const override { return true; }
 
@@ -151,6 +152,10 @@ bool PrintDocument::End(QPainter& painter, bool whole) {
         return file->Commit() && JobTaken(printer);
     file->Cancel();
     return false;
+}
+
+QString PrintDocument::ErrorString() const {
+    return file ? file->ErrorString() : QString();
 }
 
 PrinterChoice::PrinterChoice() = default;

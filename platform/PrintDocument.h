@@ -43,6 +43,10 @@ public:
     // True when the pages reached the printer or the file replaced the old
     // one, and the print job check (below) says the printer took them.
     bool End(QPainter& painter, bool whole = true);
+    // Why the file printed to could not be written (the system's reason, or
+    // what is there in place of a regular file); empty for a printer queue
+    // and while nothing failed.
+    QString ErrorString() const;
 
 private:
     class StagedFile;

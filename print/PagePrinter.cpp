@@ -143,6 +143,10 @@ bool PrinterPageDevice::EndDocument(bool whole) {
     return state->document.End(state->painter, whole);
 }
 
+QString PrinterPageDevice::ErrorString() const {
+    return state->document.ErrorString();
+}
+
 void DrawPrintLine(QPainter& painter, qreal x, qreal y, qreal charWidth, const QString& line) {
     for (const LinePiece& piece : LeftToRightPieces(line))
         painter.drawText(QPointF(x + static_cast<qreal>(piece.column) * charWidth, y), piece.text);

@@ -58,6 +58,8 @@ public:
     bool NewPage() override;
     void DrawText(int x, int y, const QString& text) override;
     bool EndDocument(bool whole) override;
+    // Why the file printed to could not be written; empty otherwise.
+    QString ErrorString() const;
 
 private:
     struct State;

@@ -294,14 +294,25 @@ bool TTiskF::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+namespace {
+
+// "Print error", with the reason a file printed to could not be written
+// when there is one.
+void ShowPrintError(const QString& reason) {
+    QString text = Translate(QStringLiteral("Print error"));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    platform::CurrentDialogs().ShowMessage(QApplication::activeWindow(), text);
+}
+
+} // namespace
+
 void PrintMemo(const PrintMargins& margins) {
     if (!TiskF)
         return;
     LineMemo& memo = *TiskF->R_Out;
     PrinterPageDevice device(platform::CurrentPrinter(), memo.font(),
                              memo.palette().color(QPalette::Text));
-    PrintLinesOnPages(device, memo.Lines(), margins, [] {
-        platform::CurrentDialogs().ShowMessage(QApplication::activeWindow(),
-                                               Translate(QStringLiteral("Print error")));
-    });
+    PrintLinesOnPages(device, memo.Lines(), margins,
+                      [&device] { ShowPrintError(device.ErrorString()); });
 }

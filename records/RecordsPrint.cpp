@@ -16,9 +16,13 @@
 
 namespace {
 
-void ShowPrintError() {
-    platform::CurrentDialogs().ShowMessage(QApplication::activeWindow(),
-                                           Translate(QStringLiteral("Print error")));
+// "Print error", with the reason a file printed to could not be written
+// when there is one.
+void ShowPrintError(const QString& reason) {
+    QString text = Translate(QStringLiteral("Print error"));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    platform::CurrentDialogs().ShowMessage(QApplication::activeWindow(), text);
 }
 
 // Prints `chart` on one page of the printer chosen in the set-up dialog of
@@ -34,14 +38,14 @@ void PrintChart(QWidget* parent, QPrinter& printer, RecordChart& chart) {
     platform::PrintDocument document(printer);
     QPainter painter;
     if (!document.Begin(painter)) {
-        ShowPrintError();
+        ShowPrintError(document.ErrorString());
         return;
     }
     const QPagedPaintDevice& device = document.Device();
     const QRectF page(0, 0, device.width(), device.height());
     chart.render(&painter, page, chart.viewport()->rect(), Qt::KeepAspectRatio);
     if (!document.End(painter))
-        ShowPrintError();
+        ShowPrintError(document.ErrorString());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Printing to a PDF file: the project print-out, the table of records and a
 // chart each replace the file only with a whole document. On a full disk or
 // over a file marked read-only, the earlier file stays byte for byte, nothing
-// is left beside it, and "Print error" shows once.
+// is left beside it, and "Print error" shows once, with the reason.
 //
 // The full disk is a file size limit on the test process (RLIMIT_FSIZE, with
 // SIGXFSZ ignored): every write past the limit fails with EFBIG, as writes on
@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -56,12 +58,14 @@ protected:
         command.run();
     }
 
-    int MessagesSince(size_t first) const {
+    // The messages shown since call `first`, each "Print error" and the
+    // reason the file could not be written: `reason`.
+    int MessagesSince(size_t first, const QString& reason) const {
         int count = 0;
         const auto& calls = dialogs.Calls();
         for (size_t i = first; i < calls.size(); ++i)
             if (calls[i].kind == platform::ScriptedDialogs::Kind::ShowMessage) {
-                EXPECT_EQ(calls[i].text, QStringLiteral("Print error"));
+                EXPECT_EQ(calls[i].text, QStringLiteral("Print error\n") + reason);
                 ++count;
             }
         return count;
@@ -105,7 +109,9 @@ TEST_F(PrintToFileTest, AFileThatCannotBeWrittenWholeKeepsTheEarlierOne) {
                 Print(command, path, true);
             }
             EXPECT_EQ(dialogs.Pending(), 0);
-            EXPECT_EQ(MessagesSince(first), 1);
+            EXPECT_EQ(MessagesSince(
+                          first, QString::fromLocal8Bit(std::strerror(readOnly ? EACCES : EFBIG))),
+                      1);
             EXPECT_TRUE(Contents(path) == earlier) << "the earlier file was replaced";
             EXPECT_EQ(FilesNamed(name), QStringList{name + QStringLiteral(".pdf")});
             if (readOnly)
@@ -122,7 +128,7 @@ TEST_F(PrintToFileTest, AFileThatCannotBeWrittenWholeKeepsTheEarlierOne) {
 }
 
 // A print to a link to a named pipe leaves the pipe and the link as they
-// were, and "Print error" shows once.
+// were, and "Print error" shows once, naming the pipe.
 TEST_F(PrintToFileTest, ALinkToANamedPipeIsNotReplaced) {
     ShowRecord(20);
     const QString fifo = TempPath(QStringLiteral("pipe"));
@@ -134,7 +140,8 @@ TEST_F(PrintToFileTest, ALinkToANamedPipeIsNotReplaced) {
         const size_t first = dialogs.Calls().size();
         Print(command, link, true);
         EXPECT_EQ(dialogs.Pending(), 0);
-        EXPECT_EQ(MessagesSince(first), 1);
+        EXPECT_EQ(MessagesSince(first, fifo + QStringLiteral(": a named pipe, not a regular file")),
+                  1);
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));

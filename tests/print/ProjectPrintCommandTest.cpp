@@ -15,6 +15,9 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 void FillProject(int n) {
@@ -245,7 +248,8 @@ TEST_F(ProjectPrintCommandTest, APrinterThatCannotBeginShowsTheTranslatedPrintEr
     EXPECT_EQ(TiskF->R_Out->Lines().at(3).left(29),
               QStringLiteral("T-Project            : Boiler"));
     ASSERT_EQ(dialogs.Calls().size(), 3u);
-    EXPECT_EQ(dialogs.Calls().back().text, QStringLiteral("T-Print error"));
+    EXPECT_EQ(dialogs.Calls().back().text,
+              QStringLiteral("T-Print error\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -118,7 +120,8 @@ TEST_F(RecordsPrintTest, AChartPrintThatFailsIsReported) {
     dialogs.ExpectShowMessage();
     RecordsF->diaPrintP->click();
     EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(dialogs.Calls().back().text, QStringLiteral("Print error"));
+    EXPECT_EQ(dialogs.Calls().back().text,
+              QStringLiteral("Print error\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 // A job the printer does not take (a queue that refuses jobs) is told once,
