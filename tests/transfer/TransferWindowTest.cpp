@@ -1061,7 +1061,11 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
                                QStringLiteral("2: Obytný dům Jih"),
                                QStringLiteral("3: Základní škola A")};
     const ProjectImage edited = sim::MakeProject(QStringLiteral("Edited"), 3, 0x44);
-    for (const auto& [c, lateMs] : AtEachDelay(cases, {600u, 1300u, 1450u, 2500u})) {
+    for (const auto& caseAndDelay : AtEachDelay(cases, {600u, 1300u, 1450u, 2500u})) {
+        // Named references, not a structured binding: the lambdas below
+        // capture them, which clang-14 refuses for bindings.
+        const Case& c = caseAndDelay.first;
+        const uint32_t lateMs = caseAndDelay.second;
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lateMs) + " ms late");
         k740sim_reset();
         OpenFromDevice(c.op == Operation::Open ? 0 : 1);
