@@ -575,7 +575,15 @@ protected:
 TEST_F(SimulatorStartTest, FolderNamedAtLoadIsUsed) {
     QTemporaryDir dir;
     setenv("K740SIM_DIR", PreparedFolder(dir).toLocal8Bit().constData(), 1);
-    EXPECT_EXIT(std::exit(Firmware() == 0x63 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    // The child runs the whole test again with a folder of its own, and
+    // std::exit skips its destructor: it removes that folder itself.
+    EXPECT_EXIT(
+        {
+            const int code = Firmware() == 0x63 ? 0 : 1;
+            dir.remove();
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
     unsetenv("K740SIM_DIR");
 }
 
@@ -587,7 +595,9 @@ TEST_F(SimulatorStartTest, FolderNamedBeforeTheFirstPipeOpenIsUsed) {
             const bool demoFirst = Firmware() == 17;
             setenv("K740SIM_DIR", folder.constData(), 1);
             SimPipes pipes;
-            std::exit(demoFirst && Firmware() == 0x63 ? 0 : 1);
+            const int code = demoFirst && Firmware() == 0x63 ? 0 : 1;
+            dir.remove();
+            std::exit(code);
         },
         ::testing::ExitedWithCode(0), "");
 }
