@@ -75,21 +75,7 @@ void PrintCommandTest::UseTranslation(const QStringList& texts) {
 
 void PrintCommandTest::UseTranslations(const QList<QPair<QString, QString>>& translations) {
     const QString folder = files.path() + QStringLiteral("/language/");
-    QDir().mkpath(folder);
-    QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
-                folder + QStringLiteral("messages_uk.txt"));
-    QFile ini(folder + QStringLiteral("messages.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Main]\nTotal=2\n[Names]\n0=English\n1=Testish\n[Charsets]\n0=0\n1=238\n"
-              "[Files]\n0=messages_uk.txt\n1=testish.txt\n");
-    ini.close();
-    QString entries = QChar(0xFEFF);
-    for (const auto& [text, translation] : translations)
-        entries += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
-    QFile file(folder + QStringLiteral("testish.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(entries.utf16()), entries.size() * 2);
-    file.close();
+    ASSERT_TRUE(WriteTestLanguage(folder, QStringLiteral("Testish"), 238, translations));
     InitLanguages(folder);
     CurrentLanguage = 1;
     ASSERT_TRUE(LoadLanguage());

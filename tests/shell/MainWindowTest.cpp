@@ -35,21 +35,7 @@ protected:
     // `translations` (source text, translation).
     void UseLanguage(const QList<QPair<QString, QString>>& translations) {
         const QString folder = files.path() + QStringLiteral("/language/");
-        QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
-                                folder + QStringLiteral("messages_uk.txt")));
-        QFile ini(folder + QStringLiteral("messages.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Main]\nTotal=2\n[Names]\n0=English\n1=Longish\n[Charsets]\n0=0\n1=0\n"
-                  "[Files]\n0=messages_uk.txt\n1=longish.txt\n");
-        ini.close();
-        QString entries = QChar(0xFEFF);
-        for (const auto& [text, translation] : translations)
-            entries += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
-        QFile file(folder + QStringLiteral("longish.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(entries.utf16()), entries.size() * 2);
-        file.close();
+        ASSERT_TRUE(WriteTestLanguage(folder, QStringLiteral("Longish"), 0, translations));
         InitLanguages(folder);
         CurrentLanguage = 1;
         ASSERT_TRUE(LoadLanguage());

@@ -2,6 +2,7 @@
 
 #include "platform/Pause.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -111,4 +112,34 @@ void FullDisk::Fill(long long freeBytes) {
     if (freeBytes > 0 && size > 0)
         (void)::ftruncate(fd, size > freeBytes ? size - freeBytes : 0);
     ::close(fd);
+}
+
+bool WriteTestLanguage(const QString& folder, const QString& name, int charset,
+                       const QList<QPair<QString, QString>>& translations) {
+    const QString file = name.toLower() + QStringLiteral(".txt");
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/messages_uk.txt"));
+    if (!QFile::copy(SourcePath(QStringLiteral("language/messages_uk.txt")),
+                     folder + QStringLiteral("/messages_uk.txt")))
+        return false;
+    QFile ini(folder + QStringLiteral("/messages.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write(QStringLiteral("[Main]\nTotal=2\n[Names]\n0=English\n1=%1\n[Charsets]\n0=0\n1=%2\n"
+                             "[Files]\n0=messages_uk.txt\n1=%3\n")
+                  .arg(name)
+                  .arg(charset)
+                  .arg(file)
+                  .toUtf8());
+    if (!ini.flush())
+        return false;
+    QString entries = QChar(0xFEFF);
+    for (const auto& [text, translation] : translations)
+        entries += text + QStringLiteral(";\t") + translation + QStringLiteral("\r\n");
+    QFile language(folder + QLatin1Char('/') + file);
+    if (!language.open(QIODevice::WriteOnly))
+        return false;
+    const auto bytes = entries.size() * qint64(sizeof(char16_t));
+    return language.write(reinterpret_cast<const char*>(entries.utf16()), bytes) == bytes &&
+           language.flush();
 }

@@ -2,6 +2,8 @@
 // Small helpers shared by the tests.
 #include "link/StatusSink.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -42,6 +44,13 @@ private:
 
 // Root of the source tree (for committed fixtures).
 QString SourcePath(const QString& relative);
+
+// Writes a language folder: the shipped master list as language 0 and
+// `name`, with character set `charset`, as language 1, whose file holds
+// `translations` (source text, translation). False when a file could not be
+// written.
+bool WriteTestLanguage(const QString& folder, const QString& name, int charset,
+                       const QList<QPair<QString, QString>>& translations);
 
 // Lowers the largest file size this process may write to `bytes` for the
 // lifetime of the object, so that a write past it fails (as on a full disk)
