@@ -14,20 +14,16 @@ fail() {
     failures=$((failures + 1))
 }
 
-# run <case> <uid> <with sudo: yes|no> [locales listed]: runs the script,
-# leaving its output in $folder/out and the commands the stand-ins were given
-# in $folder/log.
+# run <case> <uid> <with sudo: yes|no> [locales listed] [missing package]:
+# runs the script, leaving its output in $folder/out and the commands the
+# stand-ins were given in $folder/log.
 run() {
     bin="$folder/bin-$1"
     mkdir -p "$bin"
     ln -s "$(command -v bash)" "$bin/bash"
     ln -s "$(command -v grep)" "$bin/grep"
-    cat >"$bin/dpkg-query" <<'END'
-#!/bin/sh
-for last; do :; done
-[ "$last" = xdotool ] && exit 1
-printf 'install ok installed'
-END
+    printf '#!/bin/sh\nfor last; do :; done\n[ "$last" = "%s" ] && exit 1\nprintf "install ok installed"\n' \
+        "${5-xdotool}" >"$bin/dpkg-query"
     printf '#!/bin/sh\necho %s\n' "$2" >"$bin/id"
     printf '#!/bin/sh\nprintf "C\\n%s\\n"\n' "${4-de_DE.utf8}" >"$bin/locale"
     printf '#!/bin/sh\necho "localedef $*" >>"%s"\n' "$folder/log" >"$bin/localedef"
@@ -66,5 +62,14 @@ run "no locale" 0 no POSIX
 [ "$(cat "$folder/rc")" = 0 ] || fail "no locale" "exit code $(cat "$folder/rc")"
 grep -qx "localedef -i de_DE -f UTF-8 de_DE.UTF-8" "$folder/log" ||
     fail "no locale" "no localedef: $(cat "$folder/log")"
+
+# Without sudo a missing locale alone is named, and the build goes on.
+run "no sudo, no locale" 1000 no POSIX none
+[ "$(cat "$folder/rc")" = 0 ] || fail "no sudo, no locale" "exit code $(cat "$folder/rc")"
+grep -q "Missing locale: de_DE.UTF-8" "$folder/out" ||
+    fail "no sudo, no locale" "the locale is not named: $(cat "$folder/out")"
+grep -q "Missing Debian packages" "$folder/out" &&
+    fail "no sudo, no locale" "packages named as missing: $(cat "$folder/out")"
+[ -s "$folder/log" ] && fail "no sudo, no locale" "it tried to install: $(cat "$folder/log")"
 
 exit $((failures != 0))
