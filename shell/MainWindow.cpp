@@ -571,10 +571,12 @@ void TMainF::UpdateCaptionAndActions() {
     mMoveBranchUp->setEnabled(actMoveBranchUp->isEnabled());
     mDeleteBranch->setEnabled(actDeleteBranch->isEnabled());
 
+    // The "*" follows the places the project lives in, as the save questions
+    // do: a project edited back to what they hold has nothing to save.
     QString caption = ProductText + QStringLiteral(" - ");
     if (IsNewProject)
         caption += Translate(QStringLiteral("New project"));
-    else if (IsModified)
+    else if (FileNeedsSaving() || DeviceNeedsSaving())
         caption += ProjectFileName + QLatin1Char('*');
     else
         caption += ProjectFileName;

@@ -1827,6 +1827,48 @@ TEST_F(TransferWindowTest, ClosingWithBothBehindAndNoInstrumentAsksAgainAboutThe
     EXPECT_FALSE(window->isVisible());
 }
 
+// A project edited back, within the same minute, to what its places hold
+// needs no saving: the caption has no "*", Save is off and closing asks
+// nothing, wherever the project lives.
+TEST_F(TransferWindowTest, AProjectEditedBackToWhatItsPlacesHoldShowsNoChange) {
+    const struct {
+        const char* place;
+        bool file, slot;
+    } places[] = {{"file", true, false}, {"slot", false, true}, {"file and slot", true, true}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.place);
+        k740sim_reset();
+        window->IsModified = false;
+        OpenFromDevice(1);
+        const QString file = TempPath(QString::fromLatin1(p.place) + QStringLiteral(".proj"));
+        if (p.file) {
+            dialogs.ExpectSaveFile(file);
+            window->actSaveAs->trigger();
+        }
+        if (!p.slot) {
+            dialogs.ExpectOpenFile(file);
+            window->mOpenPrj->trigger();
+            ASSERT_FALSE(window->IsFromDevice);
+        }
+        RenameOnPage(QStringLiteral("Obytný dům Sever"));
+        if (p.file)
+            window->mSave->trigger();
+        if (p.slot)
+            window->mSaveProjectToDevice->trigger();
+        const QString caption = window->windowTitle();
+        ASSERT_FALSE(caption.endsWith(QLatin1Char('*')));
+
+        RenameOnPage(QStringLiteral("Obytný dům Jih"));
+        EXPECT_TRUE(window->windowTitle().endsWith(QLatin1Char('*')));
+        RenameOnPage(QStringLiteral("Obytný dům Sever"));
+        EXPECT_EQ(window->windowTitle(), caption);
+        EXPECT_FALSE(window->mSave->isEnabled());
+        EXPECT_FALSE(window->mSaveProjectToDevice->isEnabled());
+        EXPECT_TRUE(window->AskSaveProject());
+        EXPECT_EQ(dialogs.Pending(), 0);
+    }
+}
+
 TEST_F(TransferWindowTest, ASaveToTheInstrumentLeavesTheFileBehind) {
     OpenFromDevice(1);
     const QString file = TempPath(QStringLiteral("site.proj"));
