@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <variant>
@@ -38,6 +39,24 @@ using platform::Named;
 using platform::PixelFont;
 
 namespace {
+
+// Refuses a text that holds half of a character beyond U+FFFF. A name edit
+// keeps 16 places, and the edit cuts what is typed or pasted at its last
+// place, which may fall inside a character: that character is not taken.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        return text.isValidUtf16() ? Acceptable : Invalid;
+    }
+};
+
+// A name edit: the instrument keeps 16 places, and the edit takes whole
+// characters only.
+void LimitNameEdit(QLineEdit* edit) {
+    edit->setMaxLength(DeviceTextLength);
+    edit->setValidator(new WholeCharacters(edit));
+}
 
 // The product text of the caption; never translated.
 const QString ProductText = QStringLiteral("K740 User Software");
@@ -295,7 +314,7 @@ void TMainF::BuildProjectPage() {
     };
     row(diaPrjNameCapt, "diaPrjNameCapt", diaProjectName, "diaProjectName", 24);
     row(diaPrjDateCapt, "diaPrjDateCapt", diaDate, "diaDate", 56);
-    diaProjectName->setMaxLength(DeviceTextLength); // what the instrument keeps
+    LimitNameEdit(diaProjectName);
     column->addWidget(fields);
     column->addStretch(1);
 
@@ -356,7 +375,7 @@ void TMainF::BuildBranchPage() {
     };
 
     diaBranchName = newEdit("diaBranchName");
-    diaBranchName->setMaxLength(DeviceTextLength); // what the instrument keeps
+    LimitNameEdit(diaBranchName);
     addRow(diaBranchNameCapt, "diaBranchNameCapt", diaBranchName, 200, nullptr, nullptr);
     diaBranchManufacturer = newList("diaBranchManufacturer");
     addRow(diaBranchManCapt, "diaBranchManCapt", diaBranchManufacturer, 200, nullptr, nullptr);

@@ -10,7 +10,9 @@
 #include "tests/shell/EditorFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -133,4 +135,26 @@ TEST_F(NameTextTest, AlikeNamesStayApartThroughTheBranchListCommands) {
 
     window->mSave->trigger();
     EXPECT_EQ(FileBranches(), (QStringList{names[1], names[3], names[0]}));
+}
+
+// A character that does not fit whole into a name edit's 16 places is not
+// typed at all: the edit never holds half of it, and Ok stores the letters.
+TEST_F(NameTextTest, ANameEditTakesNoHalfCharacter) {
+    PutBranch(0, QStringLiteral("Přívod ÚT"), DemoValve::Stat);
+    window->RebuildTree();
+    Click(BranchNode(0));
+    const QString letters = QStringLiteral("Stoupačka Ř3 pří");
+    for (QLineEdit* edit : {window->diaBranchName, window->diaProjectName}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        if (edit == window->diaProjectName)
+            Click(window->PrjTree->topLevelItem(0));
+        Type(edit, letters.left(15));
+        QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\U0001F600"));
+        QApplication::sendEvent(edit, &emoji);
+        EXPECT_EQ(edit->text(), letters.left(15));
+        (edit == window->diaProjectName ? window->diaOk : window->diaBrOk)->click();
+        EXPECT_FALSE(window->ProjectEditPending || window->BranchEditPending);
+    }
+    EXPECT_EQ(ProjectNameText(CurrentProject.header.name), letters.left(15));
+    EXPECT_EQ(ProjectNameText(CurrentProject.branches[0].name), letters.left(15));
 }
