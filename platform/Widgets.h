@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers every window uses while it builds its controls.
 #include <QFont>
+#include <QLineEdit>
 #include <QString>
+#include <QValidator>
 
 namespace platform {
 
@@ -17,6 +19,25 @@ inline QFont PixelFont(const QString& family, int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// Refuses a text that holds half of a character beyond U+FFFF. An edit with
+// a length limit cuts what is typed or pasted at its last place, which may
+// fall inside such a character: that character is not taken.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        return text.isValidUtf16() ? Acceptable : Invalid;
+    }
+};
+
+// An edit that takes at most `places` UTF-16 units, whole characters only:
+// what does not fit is never taken, so the user sees the text as it will be
+// kept.
+inline void LimitTextEdit(QLineEdit* edit, int places) {
+    edit->setMaxLength(places);
+    edit->setValidator(new WholeCharacters(edit));
 }
 
 } // namespace platform

@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include <algorithm>
 #include <variant>
@@ -40,22 +39,10 @@ using platform::PixelFont;
 
 namespace {
 
-// Refuses a text that holds half of a character beyond U+FFFF. A name edit
-// keeps 16 places, and the edit cuts what is typed or pasted at its last
-// place, which may fall inside a character: that character is not taken.
-class WholeCharacters : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& text, int&) const override {
-        return text.isValidUtf16() ? Acceptable : Invalid;
-    }
-};
-
 // A name edit: the instrument keeps 16 places, and the edit takes whole
 // characters only.
 void LimitNameEdit(QLineEdit* edit) {
-    edit->setMaxLength(DeviceTextLength);
-    edit->setValidator(new WholeCharacters(edit));
+    platform::LimitTextEdit(edit, DeviceTextLength);
 }
 
 // The product text of the caption; never translated.

@@ -5,6 +5,7 @@
 #include "data/MemoryMap.h"
 #include "lang/Lang.h"
 #include "platform/Dialogs.h"
+#include "platform/Widgets.h"
 #include "transfer/SelectionList.h"
 
 #include <QEvent>
@@ -35,6 +36,9 @@ TProjectWriteF::TProjectWriteF(QWidget* parent) : QDialog(parent) {
     editProjectName = new QLineEdit(this);
     editProjectName->setObjectName(QStringLiteral("editProjectName"));
     editProjectName->setFixedWidth(257);
+    // The name goes into the instrument's 16 places: what does not fit is
+    // not taken as it is typed, as on the Project page.
+    platform::LimitTextEdit(editProjectName, DeviceTextLength);
     diaProjectNameCapt->setBuddy(editProjectName);
     buttonOk = transfer_ui::NewDialogButton(this, "buttonOk", QStringLiteral("Ok"));
     buttonCancel = transfer_ui::NewDialogButton(this, "buttonCancel", QStringLiteral("Cancel"));
