@@ -50,7 +50,7 @@ bool Open(TFix64& device, NoStatus& status, ProjectImage& into) {
 }
 
 bool Save(TFix64& device, NoStatus& status, ProjectImage& project) {
-    return WriteProjectToSlot(device, status, project, 0);
+    return WriteProjectToSlot(device, status, project, 0).Written();
 }
 
 // The request frames one run of a command sent, as the instrument logged them.

@@ -10,6 +10,7 @@
 #include "link/StatusSink.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
+#include "transfer/SlotWrite.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,7 +57,6 @@ public:
     // Working state.
     QString ProjectFileName;
     bool IsNewProject = false;
-    bool IsModified = false;
     bool IsFromDevice = false;
     bool HasFileName = false;
     QString ScratchText;
@@ -73,17 +73,10 @@ public:
     bool UpdatingControls = false;
     bool NewBranchPending = false;
     int32_t DeviceSlot = 0;
-    // The header DeviceSlot held when the project was opened from it or last
-    // written into it: a save compares the slot's header with it first.
-    ProjectHeader DeviceSlotHeader{};
-    // Set when a save into DeviceSlot began writing and did not finish: the
-    // slot then holds this project's own writing, whole or in part, and the
-    // next save goes back into it without the other-project question while
-    // the slot's header is one of this project's.
-    bool DeviceSlotPartlyWritten = false;
-    // The header that save was writing: the slot holds either it or
-    // DeviceSlotHeader unless someone else wrote there meanwhile.
-    ProjectHeader DeviceSlotWritingHeader{};
+    // What the program keeps of its reads and writes of DeviceSlot, and of a
+    // save as whose new slot could not be told, for the next save of this
+    // project. Whatever replaces the project starts it anew.
+    ProjectSlotMemory SlotMemory;
     int32_t LastFirmware = 0;
     // The path of the valve-database file opened last is kept with the valve
     // database (ValveFilePath in data/ValveDatabase.h).
@@ -221,10 +214,27 @@ public:
     void EnableMenus(bool enable);
 
     // Whether the project's file, and its instrument slot, hold an older
-    // version of the project than the one confirmed in the editor. Each place
-    // has its own state: a save to one leaves the other's as it was.
+    // version of the project than the one confirmed in the editor, or one
+    // not known. Each place has its own state: a save to one leaves the
+    // other's as it was. They follow from the content alone: no edit
+    // command has to remember to mark the project.
     bool FileNeedsSaving() const;
     bool DeviceNeedsSaving() const;
+    // The project has changes that a place it lives in does not hold.
+    bool IsModified() const { return FileNeedsSaving() || DeviceNeedsSaving(); }
+    // The confirmed project as a place holds it: the header and the branches,
+    // without a branch added and not yet confirmed.
+    QByteArray ConfirmedContent() const;
+    // A save has written the confirmed project to the place whose copy is
+    // given.
+    void MarkSaved(QByteArray& copy);
+    // What the project's file and its instrument slot hold, as the project
+    // was made, opened or read from there or last saved there; empty when
+    // the place's content is not known (a place not yet written, or written
+    // with an outcome that could not be told): such a place is behind
+    // whatever the editor holds.
+    QByteArray FileCopy;
+    QByteArray DeviceCopy;
 
     // Start-up.
     void CmCreate();
@@ -318,6 +328,10 @@ public:
     // Writes the project back into its slot; false when a write was due and
     // did not happen (the instrument failed or no longer counts the slot).
     bool SaveProjectToDevice();
+    // Takes the outcome of a write of the project into an instrument slot:
+    // where the project lives, what that slot is known to hold, and the box
+    // for a slot left part-written. `caption` is the command's.
+    void TakeSlotWrite(const SlotWrite& write, const QString& caption);
     void actSaveAsProjectK740Execute();
     void actOpenRecordFileExecute();
     void actReadRecordsExecute();
@@ -374,17 +388,6 @@ private:
     QAction* NewMenuItem(QMenu* menu, const char* name, void (TMainF::*handler)());
     // The fifteen main-menu items that a pending page edit disables.
     QList<QAction*> EditSensitiveItems() const;
-    // The confirmed project as a place holds it: the header and the branches,
-    // without a branch added and not yet confirmed.
-    QByteArray ConfirmedContent() const;
-    // A save has written the confirmed project to the place whose copy is
-    // given; the project stays modified while the other place is behind.
-    void MarkSaved(QByteArray& copy);
-    // What the project's file and its instrument slot hold, as the project
-    // was opened or read from there or last saved there; empty when the
-    // place's content is not known (a new project, a place not yet written).
-    QByteArray FileCopy;
-    QByteArray DeviceCopy;
     // A Yes/No question and an OK box, with their translated text and caption.
     bool AskYes(const QString& text, const QString& caption);
     // A Yes/No/Cancel question; closing it without a button answers Cancel.

@@ -59,7 +59,6 @@ void TMainF::actDeleteBranchExecute() {
                TranslateCStr(QStringLiteral("Delete the branch")))) {
         SetStatus(Translate(QStringLiteral("Deleting the branch...")));
         DeleteBranch(CurrentBranch);
-        IsModified = true;
         StampProjectDate();
         RebuildTree();
     }
@@ -82,7 +81,6 @@ void TMainF::actMoveBranchUpExecute() {
     SetStatus(Translate(QStringLiteral("Moving branch up")));
     SwapBranches(CurrentBranch, CurrentBranch - 1);
     --CurrentBranch;
-    IsModified = true;
     StampProjectDate();
     RebuildTree();
 }
@@ -96,7 +94,6 @@ void TMainF::actMoveBranchDownExecute() {
     }
     SetStatus(Translate(QStringLiteral("Moving branch down")));
     SwapBranches(CurrentBranch, CurrentBranch + 1);
-    IsModified = true;
     // The state update still sees the old index, so Move down stays enabled
     // until the next one; using it then only reports that it cannot move.
     StampProjectDate();

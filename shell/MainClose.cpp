@@ -37,8 +37,6 @@ void TMainF::ShowBox(const QString& text, const QString& caption) {
 }
 
 bool TMainF::AskSaveProject() {
-    if (!IsModified)
-        return true;
     // Each place the project lives in is asked about while it is behind: a
     // file saved earlier is not asked about again, and the instrument
     // question is asked whatever the file question did. Cancel (Esc, the

@@ -221,7 +221,6 @@ void TMainF::diaOkClick() {
     StampProjectDate();
     RebuildTree();
     ShowProjectPage();
-    IsModified = true;
     EndProjectEdit();
     PrjTree->setFocus();
     UpdateCaptionAndActions();
@@ -298,7 +297,6 @@ void TMainF::diaBrOkClick() {
     RebuildTree();
     // The Branch page, redrawn from the stored record, stays shown.
     ShowBranchPage(CurrentBranch);
-    IsModified = true;
     EndBranchEdit();
     PrjTree->setFocus();
 }

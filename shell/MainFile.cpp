@@ -30,15 +30,17 @@ void TMainF::actNewPrjExecute() {
     ResetProject();
     ProjectFileName.clear();
     IsNewProject = true;
-    IsModified = false;
     IsFromDevice = false;
     HasFileName = false;
-    FileCopy.clear();
-    DeviceCopy.clear();
+    SlotMemory = {};
     RebuildTree();
     InitBranch(0);
     ShowBranchPage(0);
     ShowProjectPage();
+    // The new project lives nowhere yet: it has changes once it differs
+    // from the empty project it starts as.
+    FileCopy = ConfirmedContent();
+    DeviceCopy.clear();
     UpdateCaptionAndActions();
     PageEdit->setCurrentWidget(TabPrj);
     SetStatus(Translate(QStringLiteral("New project")));
@@ -88,15 +90,16 @@ void TMainF::ShowOpenedProject(bool fromDevice) {
     }
     ShowProjectPage();
     IsNewProject = false;
-    IsModified = false;
     IsFromDevice = fromDevice;
     // A project from the instrument has its label, not a file, as its name:
     // File > Save must not write there.
     HasFileName = !fromDevice;
-    // The place it came from holds it as it is now.
+    // The place it came from holds it as it is now; what was kept of the
+    // project before it belongs to that project.
     FileCopy.clear();
     DeviceCopy.clear();
     (fromDevice ? DeviceCopy : FileCopy) = ConfirmedContent();
+    SlotMemory = {};
     UpdateCaptionAndActions();
     UpdatingControls = false;
 }

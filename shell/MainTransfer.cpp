@@ -60,9 +60,8 @@ void TMainF::actReadProjectExecute() {
     TakeOverProject(*read);
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
     DeviceSlot = slot;
-    DeviceSlotHeader = SlotHeaders[slot];
-    DeviceSlotPartlyWritten = false;
     ShowOpenedProject(true);
+    SlotMemory.ownHeaders = {SlotHeaders[slot]};
 }
 
 void TMainF::actSaveProjectK740Execute() {
@@ -85,35 +84,41 @@ bool TMainF::SaveProjectToDevice() {
     SlotSave save;
     save.slotGone = [this, slot, &caption] { ShowBox(SlotGoneText(slot), caption); };
     // A slot that now holds another project is overwritten only when the
-    // user says so; No writes nothing and keeps the project modified. A
-    // slot that an earlier save of this project left part-written holds
-    // either the header it was opened with or the one that save was
-    // writing; any other header is another project put there since.
-    save.expectedHeader = &DeviceSlotHeader;
-    if (DeviceSlotPartlyWritten)
-        save.cutShortHeader = &DeviceSlotWritingHeader;
-    save.writeBegun = [this](const ProjectHeader& writing) {
-        DeviceSlotPartlyWritten = true;
-        DeviceSlotWritingHeader = writing;
-    };
+    // user says so; No writes nothing and keeps the project modified. The
+    // project's own writing there, confirmed or not, is no other project.
+    save.ownHeaders = SlotMemory.ownHeaders;
     save.overwriteOther = [this, slot, &caption](const QString& nameInSlot) {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
-    save.incomplete = [this, slot, &caption] { ShowBox(SlotIncompleteText(slot), caption); };
     save.refused = [this, &caption](const QString& text) { ShowBox(text, caption); };
-    const bool written = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, DeviceSlot, save);
-    if (written) {
-        DeviceSlotHeader = CurrentProject.header; // as written
-        DeviceSlotPartlyWritten = false;
-        // A project that also has a file keeps it, and the file its own
-        // state: Save still writes there.
-        if (!HasFileName)
-            ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-        MarkSaved(DeviceCopy);
-    }
+    const SlotWrite write = WriteProjectToSlot(*Fix64Device, *this, CurrentProject, slot, save);
+    TakeSlotWrite(write, caption);
     RebuildTree();
     UpdateCaptionAndActions();
-    return written;
+    return write.Written();
+}
+
+void TMainF::TakeSlotWrite(const SlotWrite& write, const QString& caption) {
+    const bool moved = !IsFromDevice || DeviceSlot != write.slot;
+    SlotMemory.Take(write, IsFromDevice ? DeviceSlot : -1);
+    if (!write.Landed())
+        return;
+    // The project lives in that slot now, whatever it was before, and in
+    // its file when it has one. A write that could not be confirmed leaves
+    // the slot in step with nothing: the project is behind there until a
+    // confirmed write or a read of it, whatever the user edits back.
+    DeviceSlot = write.slot;
+    IsFromDevice = true;
+    IsNewProject = false;
+    if (!HasFileName && (moved || write.Written()))
+        ProjectFileName = DeviceProjectLabel(CurrentProject.header);
+    if (write.Written())
+        MarkSaved(DeviceCopy);
+    else
+        DeviceCopy.clear();
+    // The slot's old header may stand over part of the new records.
+    if (!write.Written() && !write.slotWhole)
+        ShowBox(SlotIncompleteText(write.slot), caption);
 }
 
 void TMainF::actSaveAsProjectK740Execute() {
@@ -122,19 +127,12 @@ void TMainF::actSaveAsProjectK740Execute() {
     // The list proposes, and the slot gets, the confirmed project only.
     if (!EndPendingEdits())
         return;
-    QString typedName;
+    const QString caption = TranslateCStr(QStringLiteral("Save as project to device"));
     const QString nameBefore = ProjectNameText(CurrentProject.header.name);
-    // A write over a listed project cut short may leave that slot mixed.
-    const auto incomplete = [this](int failedSlot) {
-        ShowBox(SlotIncompleteText(failedSlot),
-                TranslateCStr(QStringLiteral("Save as project to device")));
-    };
-    const auto refused = [this](const QString& text) {
-        ShowBox(text, TranslateCStr(QStringLiteral("Save as project to device")));
-    };
-    const int slot = WriteProjectAs(
+    const auto refused = [this, &caption](const QString& text) { ShowBox(text, caption); };
+    const SlotWrite write = WriteProjectAs(
         *Fix64Device, *this, CurrentProject,
-        [this, &typedName](const QStringList& items, int count) {
+        [](const QStringList& items, int count) {
             ProjectWriteF->SetItems(items, count);
             ProjectWriteF->MainProjectName = ProjectNameText(CurrentProject.header.name);
             SaveAsChoice choice;
@@ -142,27 +140,15 @@ void TMainF::actSaveAsProjectK740Execute() {
                 platform::CurrentDialogs().ShowModal(*ProjectWriteF) == QDialog::Accepted;
             choice.targetSlot = ProjectWriteF->TargetSlot;
             choice.typedName = ProjectWriteF->editProjectName->text();
-            typedName = choice.typedName;
             return choice;
         },
-        incomplete, refused);
-    if (slot >= 0) {
-        DeviceSlotHeader = CurrentProject.header; // as written
-        DeviceSlotPartlyWritten = false;
-        // The project now lives in that slot, whatever it was before, and
-        // in its file when it has one.
-        DeviceSlot = slot;
-        IsFromDevice = true;
-        IsNewProject = false;
-        if (!HasFileName)
-            ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-        // A name typed in the list renamed the project: its file is behind.
-        if (ProjectNameText(CurrentProject.header.name) != nameBefore)
-            IsModified = true;
-        MarkSaved(DeviceCopy);
-        if (!typedName.isEmpty())
-            ShowProjectPage();
-    }
+        &SlotMemory, refused);
+    TakeSlotWrite(write, caption);
+    // A name typed in the list renamed the project.
+    if (ProjectNameText(CurrentProject.header.name) != nameBefore)
+        ShowProjectPage();
     RebuildTree();
     UpdateCaptionAndActions();
+    if (write.wentBack)
+        ShowBox(EarlierSaveReachedText(write.slot), caption);
 }

@@ -641,14 +641,13 @@ QByteArray TMainF::ConfirmedContent() const {
 }
 
 bool TMainF::FileNeedsSaving() const {
-    return IsModified && (HasFileName || IsNewProject) && ConfirmedContent() != FileCopy;
+    return (HasFileName || IsNewProject) && ConfirmedContent() != FileCopy;
 }
 
 bool TMainF::DeviceNeedsSaving() const {
-    return IsModified && IsFromDevice && ConfirmedContent() != DeviceCopy;
+    return IsFromDevice && ConfirmedContent() != DeviceCopy;
 }
 
 void TMainF::MarkSaved(QByteArray& copy) {
     copy = ConfirmedContent();
-    IsModified = FileNeedsSaving() || DeviceNeedsSaving();
 }

@@ -20,10 +20,6 @@ uint8_t* Bytes(void* data) {
     return static_cast<uint8_t*>(data);
 }
 
-const uint8_t* Bytes(const void* data) {
-    return static_cast<const uint8_t*>(data);
-}
-
 // A branch count above 60 is cut to 60 before anything of the project is
 // written, so the header never counts records that are not written.
 void CutBranchCount(ProjectHeader& header) {
@@ -58,8 +54,6 @@ bool ConvertNamesForDevice(const ProjectImage& project, ProjectImage& converted,
 
 } // namespace
 
-UnconfirmedSlotWrite UnconfirmedNewSlot;
-
 QString UnheldNamesText(const QStringList& characters) {
     return TranslateFormat(QStringLiteral("These characters of the project's names cannot be "
                                           "stored in the instrument, so the project was not "
@@ -80,40 +74,6 @@ void ListSlots(TFix64& device) {
                           sizeof(ProjectHeader));
 }
 
-void WriteConfigBlock(TFix64& device, const ConfigBlockLayout& block) {
-    // The block takes two frames: the first holds currentSlot, the second
-    // projectCount. The second goes first, so that a write cut short between
-    // them leaves the instrument counting the new slot with its old current
-    // slot, never with a current slot it does not count.
-    constexpr uint16_t second = FramePayload;
-    device.WriteEeprom(DeviceMemoryMap::ConfigBlock + second, Bytes(&block) + second,
-                       sizeof block - second);
-    device.WriteEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&block), second);
-}
-
-ReadBack ReadBackProject(TFix64& device, StatusSink& status, int slot, const ProjectImage& written,
-                         ConfigBlockLayout& block) {
-    ReadBack found = ReadBack::Unknown;
-    RunConnection(device, status, [&](TFix64& connected, uint32_t) {
-        ConfigBlockLayout read;
-        connected.ReadEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&read), sizeof read);
-        const int counted = std::min<int>(read.projectCount, MaxProjects);
-        const int count = std::clamp<int>(written.header.branchCount, 0, MaxBranches);
-        const uint16_t length =
-            static_cast<uint16_t>(sizeof(ProjectHeader) + count * sizeof(BranchRecord));
-        auto inSlot = std::make_unique<ProjectImage>();
-        if (slot < counted)
-            connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(inSlot.get()), length);
-        block = read;
-        // The header and the branch records lie back to back in the slot as
-        // in the image.
-        found = slot < counted && std::memcmp(inSlot.get(), &written, length) == 0
-                    ? ReadBack::There
-                    : ReadBack::NotThere;
-    });
-    return found;
-}
-
 void ReadSlotProject(TFix64& device, int slot, ProjectImage& into) {
     into.header = SlotHeaders[slot];
     into.header.branchCount =
@@ -121,15 +81,6 @@ void ReadSlotProject(TFix64& device, int slot, ProjectImage& into) {
     if (into.header.branchCount > 0)
         device.ReadEeprom(DeviceMemoryMap::ProjectBranches(slot), Bytes(into.branches),
                           static_cast<uint16_t>(into.header.branchCount * sizeof(BranchRecord)));
-}
-
-void WriteSlotProject(TFix64& device, int slot, const ProjectImage& project) {
-    if (project.header.branchCount > 0)
-        device.WriteEeprom(
-            DeviceMemoryMap::ProjectBranches(slot), Bytes(project.branches),
-            static_cast<uint16_t>(project.header.branchCount * sizeof(BranchRecord)));
-    device.WriteEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&project.header),
-                       sizeof(ProjectHeader));
 }
 
 bool SameSlotProject(const ProjectHeader& a, const ProjectHeader& b) {
@@ -200,19 +151,18 @@ int ReadProjectFromDevice(TFix64& device, StatusSink& status,
     return opened;
 }
 
-bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
-                        const std::function<void()>& slotGone) {
+SlotWrite WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                             const std::function<void()>& slotGone) {
     SlotSave save;
     save.slotGone = slotGone;
     return WriteProjectToSlot(device, status, project, slot, save);
 }
 
-bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
-                        const SlotSave& save) {
-    bool written = false;
-    bool slotTouched = false;
-    bool writeSent = false; // a write went out: the instrument may hold it
+SlotWrite WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& project, int slot,
+                             const SlotSave& save) {
+    SlotWriter writer(slot, false);
     std::unique_ptr<ProjectImage> converted;
+    TextGroup group = 0; // the instrument's, in which the names went out
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         if (slot < 0 || slot >= ConfigBlock.projectCount) {
@@ -224,56 +174,28 @@ bool WriteProjectToSlot(TFix64& device, StatusSink& status, ProjectImage& projec
         // Names the instrument cannot hold are told before anything else.
         CutBranchCount(project.header);
         converted = std::make_unique<ProjectImage>(project);
+        group = ConfigBlock.textGroup;
         if (!ConvertNamesForDevice(project, *converted, status, save.refused))
             return;
-        if (save.expectedHeader) {
-            ProjectHeader inSlot;
+        ProjectHeader inSlot;
+        if (!save.ownHeaders.empty()) {
             connected.ReadEeprom(DeviceMemoryMap::ProjectSlot(slot), Bytes(&inSlot), sizeof inSlot);
-            const bool ownWriting =
-                SameSlotProject(inSlot, *save.expectedHeader) ||
-                (save.cutShortHeader && SameSlotProject(inSlot, *save.cutShortHeader));
-            if (!ownWriting && !(save.overwriteOther &&
-                                 save.overwriteOther(FromDeviceText(inSlot.name, NameLength)))) {
+            const bool own = std::any_of(
+                save.ownHeaders.begin(), save.ownHeaders.end(),
+                [&inSlot](const ProjectHeader& header) { return SameSlotProject(inSlot, header); });
+            if (!own && !(save.overwriteOther &&
+                          save.overwriteOther(FromDeviceText(inSlot.name, NameLength)))) {
                 status.SetStatus(QString());
                 return;
             }
+            writer = SlotWriter(slot, false, inSlot);
         }
-
-        status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
-        slotTouched = true;
-        writeSent = true;
-        if (save.writeBegun)
-            save.writeBegun(converted->header);
-        WriteSlotProject(connected, slot, *converted);
-        slotTouched = false;
-
-        status.SetStatus(TranslateEllipsis(QStringLiteral("Writing config")));
-        ConfigBlockLayout block = ConfigBlock;
-        block.currentSlot = static_cast<uint16_t>(slot);
-        WriteConfigBlock(connected, block);
-        ConfigBlock = block;
-        ClampConfig();
-        TakeWrittenNames(project, *converted, ConfigBlock.textGroup);
-
-        status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
-        written = true;
+        writer.Write(connected, status, *converted, ConfigBlock, true);
     });
-    if (!written && writeSent) {
-        // The last reply may be all that was lost: what the instrument holds
-        // decides what the user is told.
-        ConfigBlockLayout block;
-        if (ReadBackProject(device, status, slot, *converted, block) == ReadBack::There) {
-            ConfigBlock = block;
-            ClampConfig();
-            TakeWrittenNames(project, *converted, ConfigBlock.textGroup);
-            status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
-            written = true;
-            slotTouched = false;
-        }
-    }
-    if (slotTouched && save.incomplete)
-        save.incomplete();
-    return written;
+    const SlotWrite outcome = writer.Finish(device, status);
+    if (outcome.Landed())
+        TakeWrittenNames(project, *converted, group);
+    return outcome;
 }
 
 QString SlotGoneText(int slot) {
@@ -305,16 +227,41 @@ QString SlotIncompleteText(int slot) {
                            QString::number(slot + 1));
 }
 
-int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
-                   const std::function<SaveAsChoice(const QStringList&, int)>& choose,
-                   const std::function<void(int slot)>& incomplete,
-                   const std::function<void(const QString&)>& refused) {
-    int written = -1;
-    int touchedSlot = -1; // a listed project's slot whose write is under way
-    int sentTo = -1;      // the slot a write went out to: it may hold it
-    bool sentToNew = false;
+QString EarlierSaveReachedText(int slot) {
+    return TranslateFormat(QStringLiteral("An earlier save of this project to the device, which "
+                                          "could not be confirmed, had reached it: slot %s held "
+                                          "it. The project was written there again, not into a "
+                                          "new slot."),
+                           QString::number(slot + 1));
+}
+
+namespace {
+
+// Whether listed slot `slot` still holds exactly `sent`: its listed header,
+// and the branch records read now.
+bool SlotStillHolds(TFix64& connected, int slot, const ProjectImage& sent) {
+    if (std::memcmp(&SlotHeaders[slot], &sent.header, sizeof(ProjectHeader)) != 0)
+        return false;
+    const int records = std::clamp<int>(sent.header.branchCount, 0, MaxBranches);
+    if (records == 0)
+        return true;
+    auto inSlot = std::make_unique<ProjectImage>();
+    const auto length = static_cast<uint16_t>(records * sizeof(BranchRecord));
+    connected.ReadEeprom(DeviceMemoryMap::ProjectBranches(slot), Bytes(inSlot->branches), length);
+    return std::memcmp(inSlot->branches, sent.branches, length) == 0;
+}
+
+} // namespace
+
+SlotWrite WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
+                         const std::function<SaveAsChoice(const QStringList&, int)>& choose,
+                         const ProjectSlotMemory* memory,
+                         const std::function<void(const QString&)>& refused) {
+    SlotWriter writer(-1, false);
     QString typedName; // the name typed for the project, if any
+    bool wentBack = false;
     std::unique_ptr<ProjectImage> converted;
+    TextGroup group = 0; // the instrument's, in which the names went out
     RunConnection(device, status, [&](TFix64& connected, uint32_t) {
         ReadConfigShown(connected, status);
         const int count = ConfigBlock.projectCount;
@@ -340,67 +287,36 @@ int WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
             if (choice.typedName.isEmpty() || count >= MaxProjects)
                 return;
             target = count;
-            block.projectCount = static_cast<uint16_t>(count + 1);
-            // A save as whose outcome could not be told may have put the
-            // project into a new slot after all: listed with the header it
-            // wrote, that slot is this project's, not a place for a copy.
-            const int earlier = UnconfirmedNewSlot.slot;
-            if (earlier >= 0 && earlier < count &&
-                std::memcmp(&SlotHeaders[earlier], &UnconfirmedNewSlot.header,
-                            sizeof(ProjectHeader)) == 0) {
+            // An earlier save as of this very project that could not be
+            // told may have put it into a new slot after all: listed, and
+            // holding exactly what that save sent, the slot is this
+            // project's, not a place for a second copy.
+            const int earlier = memory ? memory->unconfirmedNewSlot : -1;
+            if (earlier >= 0 && earlier < count && memory->unconfirmedNewSent &&
+                SlotStillHolds(connected, earlier, *memory->unconfirmedNewSent)) {
                 target = earlier;
-                block.projectCount = static_cast<uint16_t>(count);
+                wentBack = true;
             }
         }
+        const bool newSlot = target >= count;
+        if (newSlot)
+            block.projectCount = static_cast<uint16_t>(count + 1);
 
         // What is written: the project under the typed name, if any, its
         // names in the instrument's text group. The project itself takes
-        // them only once it is on the instrument.
+        // them once it lives in the slot.
         CutBranchCount(project.header);
         converted = std::make_unique<ProjectImage>(project);
+        group = block.textGroup;
         if (!ConvertNamesForDevice(project, *converted, status, refused, choice.typedName))
             return;
-
-        status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
-        // A new slot is past the instrument's count until the block raises
-        // it, so a part-written one is in no list.
-        if (target < count)
-            touchedSlot = target;
-        sentTo = target;
-        sentToNew = target >= count;
-        WriteSlotProject(connected, target, *converted);
-        touchedSlot = -1;
-        block.currentSlot = static_cast<uint16_t>(target);
-        WriteConfigBlock(connected, block);
-        TakeWrittenNames(project, *converted, block.textGroup, typedName);
-        ConfigBlock = block;
-        written = target;
-        status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
+        writer =
+            newSlot ? SlotWriter(target, true) : SlotWriter(target, false, SlotHeaders[target]);
+        writer.Write(connected, status, *converted, block, false);
     });
-    if (written < 0 && sentTo >= 0) {
-        // The last reply may be all that was lost: what the instrument holds
-        // decides what the user is told. A new slot counts only once the
-        // block raised the count.
-        ConfigBlockLayout block;
-        const ReadBack found = ReadBackProject(device, status, sentTo, *converted, block);
-        if (found == ReadBack::There) {
-            TakeWrittenNames(project, *converted, block.textGroup, typedName);
-            ConfigBlock = block;
-            ClampConfig();
-            written = sentTo;
-            touchedSlot = -1;
-            status.SetStatus(Translate(QStringLiteral("The project was successfully written")));
-        }
-        // A new slot whose fate is unknown is remembered, so that the next
-        // save as does not put a second copy beside it.
-        if (found == ReadBack::Unknown && sentToNew)
-            UnconfirmedNewSlot = {sentTo, converted->header};
-        else
-            UnconfirmedNewSlot = {};
-    } else if (written >= 0) {
-        UnconfirmedNewSlot = {};
-    }
-    if (touchedSlot >= 0 && incomplete)
-        incomplete(touchedSlot);
-    return written;
+    SlotWrite outcome = writer.Finish(device, status);
+    outcome.wentBack = wentBack;
+    if (outcome.Landed())
+        TakeWrittenNames(project, *converted, group, typedName);
+    return outcome;
 }

@@ -42,6 +42,7 @@ protected:
     void Start(int n, int current) {
         PutBranches(n);
         window->RebuildTree();
+        MarkInStep();
         Click(BranchNode(current));
         ASSERT_EQ(window->CurrentBranch, current);
     }
@@ -49,7 +50,7 @@ protected:
     // The list changed: modified, stamped, the tree rebuilt with every branch
     // closed.
     void ExpectChanged() {
-        EXPECT_TRUE(window->IsModified);
+        EXPECT_TRUE(window->IsModified());
         EXPECT_EQ(window->diaDate->text(), QStringLiteral("5.3.2017 09:07"));
         QTreeWidgetItem* root = window->PrjTree->topLevelItem(0);
         ASSERT_NE(root, nullptr);
@@ -61,7 +62,7 @@ protected:
 
     void ExpectUnchanged(const QStringList& names) {
         EXPECT_EQ(Names(), names);
-        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->IsModified());
         EXPECT_EQ(ProjectDate(), QString());
     }
 };
@@ -80,7 +81,7 @@ TEST_F(BranchListTest, AddToAProjectWithoutBranchesOpensAnEmptyBranch) {
     EXPECT_TRUE(window->BranchEditPending && window->NewBranchPending);
     EXPECT_FALSE(window->UpdatingControls);
     // Modified and stamped only when the edit ends with Ok.
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_EQ(ProjectDate(), QString());
     EXPECT_EQ(TreeTexts().mid(0, 3), (QStringList{"Project", "Project name: ", "Branch: "}));
 }
@@ -106,14 +107,14 @@ TEST_F(BranchListTest, AddStopsAtSixtyBranches) {
     window->diaBrOk->click();
     ASSERT_FALSE(window->BranchEditPending);
 
-    window->IsModified = false;
+    MarkInStep();
     dialogs.ExpectMessage(DialogAnswer::Ok,
                           QStringLiteral("Cannot add branch (maximum 60 branches)"),
                           QStringLiteral("Error"));
     window->actAddBranch->trigger();
     EXPECT_EQ(CurrentProject.header.branchCount, 60);
     EXPECT_EQ(Names().at(59), QStringLiteral("Sixtieth"));
-    EXPECT_FALSE(window->IsModified || window->BranchEditPending);
+    EXPECT_FALSE(window->IsModified() || window->BranchEditPending);
 }
 
 TEST_F(BranchListTest, DeleteAsksAndKeepsTheCurrentPositionInTheList) {
@@ -129,7 +130,7 @@ TEST_F(BranchListTest, DeleteAsksAndKeepsTheCurrentPositionInTheList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
         CurrentProject = ProjectImage{};
-        window->IsModified = false;
+        MarkInStep();
         Start(c.count, c.current);
         dialogs.ExpectMessage(DialogAnswer::Yes, DeleteQuestion(window->CurrentBranch),
                               QStringLiteral("Delete the branch"));
@@ -155,9 +156,9 @@ TEST_F(BranchListTest, DeleteTheOnlyBranchShowsTheProjectPage) {
               (QStringList{"Project", "Project name: ", "Last change: 5.3.2017 09:07"}));
 
     // Nothing left: no question, nothing done.
-    window->IsModified = false;
+    MarkInStep();
     window->actDeleteBranch->trigger();
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
 }
 
 TEST_F(BranchListTest, AnsweringNoKeepsTheListButShowsTheCurrentBranch) {

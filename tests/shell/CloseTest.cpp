@@ -84,16 +84,19 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
     // The project of slot 1 as the instrument holds it, so that its save
     // finds its own project there.
     window.DeviceSlot = 0;
-    k740sim_read_eeprom(DeviceMemoryMap::ProjectSlot(0), &window.DeviceSlotHeader,
-                        sizeof window.DeviceSlotHeader);
+    ProjectHeader inSlot;
+    k740sim_read_eeprom(DeviceMemoryMap::ProjectSlot(0), &inSlot, sizeof inSlot);
+    window.SlotMemory.ownHeaders = {inSlot};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         const QString path = TempPath(QString::fromLatin1(c.situation) + QStringLiteral(".proj"));
         window.IsNewProject = c.isNew;
         window.HasFileName = c.hasFile;
         window.IsFromDevice = c.fromDevice;
-        window.IsModified = c.modified;
-        // A project with changes differs from what its places last got.
+        // Its places hold what the editor holds; a project with changes
+        // differs from what they last got.
+        window.FileCopy = window.ConfirmedContent();
+        window.DeviceCopy = window.ConfirmedContent();
         if (c.modified)
             ToDeviceText(QString::fromLatin1(c.situation), CurrentProject.header.name, 16);
         window.ProjectFileName = c.hasFile ? path : QStringLiteral("K740: slot 1");
@@ -121,13 +124,13 @@ TEST_F(CloseTest, CaptionsOfTheQuestions) {
     window.IsNewProject = false;
     window.HasFileName = true;
     window.IsFromDevice = true;
-    window.IsModified = true;
+    ToDeviceText(QStringLiteral("Changed"), CurrentProject.header.name, 16);
     dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion,
                           QStringLiteral("Project was not saved to disk"));
     dialogs.ExpectMessage(DialogAnswer::No, DeviceQuestion,
                           QStringLiteral("Project was not saved to device"));
     window.AskSaveProject();
-    EXPECT_TRUE(window.IsModified);
+    EXPECT_TRUE(window.IsModified());
 }
 
 TEST_F(CloseTest, ClosingUnchangedAsksNothingAndWritesTheSettings) {
@@ -223,7 +226,6 @@ TEST_F(CloseTest, NoToEveryQuestionStillClosesAndTheChangesAreLost) {
     window.HasFileName = true;
     window.IsFromDevice = true;
     ToDeviceText(QStringLiteral("After"), CurrentProject.header.name, 16);
-    window.IsModified = true;
 
     dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion);
     dialogs.ExpectMessage(DialogAnswer::No, DeviceQuestion);
@@ -237,7 +239,8 @@ TEST_F(CloseTest, NoToEveryQuestionStillClosesAndTheChangesAreLost) {
 TEST_F(CloseTest, ExitThroughTheMenuRunsTheSameClose) {
     TMainF& window = StartIdle();
     window.show();
-    window.IsModified = true; // a new project with changes
+    // A new project with changes.
+    ToDeviceText(QStringLiteral("Changed"), CurrentProject.header.name, 16);
     dialogs.ExpectMessage(DialogAnswer::No, DiskQuestion);
     window.mExit->trigger();
     EXPECT_FALSE(window.isVisible());
@@ -291,12 +294,12 @@ TEST_F(CloseTest, CancellingTheSaveAsCancelsTheClose) {
     TMainF& window = StartIdle();
     window.show();
     window.IsNewProject = true;
-    window.IsModified = true;
+    ToDeviceText(QStringLiteral("Changed"), CurrentProject.header.name, 16);
     dialogs.ExpectMessage(DialogAnswer::Yes, DiskQuestion);
     dialogs.ExpectSaveFile(QString()); // cancelled
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.IsModified);
+    EXPECT_TRUE(window.IsModified());
 
     // Saved under a name, the next close goes through.
     const QString path = TempPath(QStringLiteral("saved.proj"));
@@ -364,7 +367,7 @@ TEST_F(CloseTest, EveryQuestionBeforeWorkCouldBeLostCanBeBackedOutOf) {
     window.ShowProjectPage();
     window.diaProjectName->setText(QStringLiteral("Changed"));
     window.diaOk->click();
-    ASSERT_TRUE(window.IsModified);
+    ASSERT_TRUE(window.IsModified());
     const QByteArray file = ReadWholeFile(path);
     const QByteArray memory = SimEeprom(0, 0x1000 + 10 * 0x1274);
     const QString caption = window.windowTitle();
@@ -403,7 +406,7 @@ TEST_F(CloseTest, EveryQuestionBeforeWorkCouldBeLostCanBeBackedOutOf) {
             EXPECT_EQ(window.diaProjectName->text(),
                       answer.editPending ? QStringLiteral("Typed") : QStringLiteral("Changed"));
             EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Changed"));
-            EXPECT_TRUE(window.IsModified);
+            EXPECT_TRUE(window.IsModified());
             EXPECT_EQ(window.windowTitle(), caption);
             EXPECT_EQ(ReadWholeFile(path), file);
             EXPECT_EQ(SimEeprom(0, 0x1000 + 10 * 0x1274), memory);

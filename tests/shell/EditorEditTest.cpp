@@ -63,6 +63,7 @@ protected:
         window->CurrentBranch = 0;
         window->RebuildTree();
         window->ShowBranchPage(0);
+        MarkInStep();
         Type(window->diaBranchName, QStringLiteral("Riser"));
         Type(window->diaBranchInitialPressure, QStringLiteral("10"));
         Type(window->diaBranchFinalPressure, QStringLiteral("8"));
@@ -83,7 +84,7 @@ protected:
         EXPECT_TRUE(window->diaSaveChangesBranch->isVisible());
         EXPECT_FALSE(window->PrjTree->isEnabled());
         EXPECT_EQ(Focused(), control);
-        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->IsModified());
         EXPECT_EQ(ProjectDate(), QString());
     }
 
@@ -91,7 +92,7 @@ protected:
         window->diaBrOk->click();
         EXPECT_FALSE(window->BranchEditPending);
         EXPECT_TRUE(window->diaSaveChangesBranch->isHidden());
-        EXPECT_TRUE(window->IsModified);
+        EXPECT_TRUE(window->IsModified());
         EXPECT_EQ(ProjectDate(), QStringLiteral("5.3.2017 09:07"));
     }
 
@@ -126,7 +127,7 @@ TEST_F(EditorEditTest, AProjectEditLocksTreeAndMenusUntilOk) {
     EXPECT_EQ(window->diaDate->text(), QStringLiteral("5.3.2017 09:07"));
     EXPECT_EQ(TreeTexts(), (QStringList{"Project", "Project name: Boiler room east",
                                         "Last change: 5.3.2017 09:07"}));
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
     EXPECT_FALSE(window->ProjectEditPending);
     EXPECT_TRUE(window->diaSaveChangesPrj->isHidden());
     EXPECT_TRUE(window->PrjTree->isEnabled());
@@ -146,10 +147,11 @@ TEST_F(EditorEditTest, ProjectOkWithoutANameIsRefusedAndCancelRestoresThePage) {
     EXPECT_TRUE(window->ProjectEditPending);
     EXPECT_TRUE(window->diaSaveChangesPrj->isVisible());
     EXPECT_EQ(Focused(), window->diaProjectName);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_EQ(ProjectDate(), QString());
 
     ToDeviceText(QStringLiteral("Stored"), CurrentProject.header.name, 16);
+    MarkInStep();
     Type(window->diaProjectName, QStringLiteral("Typed"));
     window->diaCancel->click();
     EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Stored"));
@@ -157,7 +159,7 @@ TEST_F(EditorEditTest, ProjectOkWithoutANameIsRefusedAndCancelRestoresThePage) {
     EXPECT_TRUE(window->diaSaveChangesPrj->isHidden());
     EXPECT_TRUE(window->PrjTree->isEnabled());
     EXPECT_TRUE(window->mOpenPrj->isEnabled());
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_EQ(Focused(), window->PrjTree);
 }
 
@@ -253,7 +255,7 @@ TEST_F(EditorEditTest, CancelAfterARefusedOkRestoresThePageFromTheProject) {
     EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Old"));
     EXPECT_EQ(window->diaBranchInitialPressure->text(), QString());
     EXPECT_EQ(TreeTexts().at(2), QStringLiteral("Branch: Old"));
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_FALSE(window->BranchEditPending);
     EXPECT_TRUE(window->PrjTree->isEnabled());
     EXPECT_EQ(Focused(), window->PrjTree);
@@ -305,8 +307,8 @@ TEST_F(EditorEditTest, TypedPressuresAndFlowsAreStoredInPascalsAndLitresPerHour)
         EXPECT_EQ(BranchLines(0).at(5),
                   QStringLiteral("Initial pressure[kPa]: ") + QString::fromLatin1(c.shown));
         EXPECT_EQ(Focused(), window->PrjTree);
-        window->IsModified = false;
         std::memset(CurrentProject.header.lastChange, 0, 16);
+        MarkInStep();
     }
     EXPECT_NEAR(12.5 / kPa, 12499.9994, 5e-5);
 
@@ -374,8 +376,8 @@ TEST_F(EditorEditTest, PresettingsAreCheckedAgainstTheValvesRange) {
         ExpectAccepted();
         EXPECT_EQ(double{CurrentProject.branches[0].initialPresetting}, c.storedInitial);
         EXPECT_EQ(double{CurrentProject.branches[0].finalPresetting}, c.storedFinal);
-        window->IsModified = false;
         std::memset(CurrentProject.header.lastChange, 0, 16);
+        MarkInStep();
     }
 }
 
@@ -451,8 +453,8 @@ TEST_F(EditorEditTest, TheLimitsTheHintsShowAreAccepted) {
         EXPECT_EQ(window->diaBranchFinalPressure->text(), pressures[1]);
         EXPECT_EQ(window->diaBranchRequestedFlow->text(), flows[1]);
         EXPECT_EQ(window->diaBranchInitialFlow->text(), flows[0]);
-        window->IsModified = false;
         std::memset(CurrentProject.header.lastChange, 0, 16);
+        MarkInStep();
     }
 }
 
@@ -505,6 +507,7 @@ TEST_F(EditorEditTest, ValveListsChangeTheValveAndItsHints) {
 TEST_F(EditorEditTest, CancelDropsABranchThatWasJustAdded) {
     PutBranches(2);
     window->RebuildTree();
+    MarkInStep();
     const QStringList before = TreeTexts();
     Click(BranchNode(0));
     window->actAddBranch->trigger();
@@ -520,7 +523,7 @@ TEST_F(EditorEditTest, CancelDropsABranchThatWasJustAdded) {
     EXPECT_EQ(window->CurrentBranch, 0);
     EXPECT_FALSE(window->NewBranchPending || window->BranchEditPending);
     EXPECT_TRUE(window->PrjTree->isEnabled());
-    EXPECT_FALSE(window->IsModified); // nothing differs from before the add
+    EXPECT_FALSE(window->IsModified()); // nothing differs from before the add
 }
 
 TEST_F(EditorEditTest, OkKeepsABranchThatWasJustAdded) {
@@ -539,7 +542,7 @@ TEST_F(EditorEditTest, EnterPressesOkWhileThePanelIsShown) {
     // Without a pending edit Enter does nothing.
     window->diaProjectName->setFocus();
     PressKey(Qt::Key_Return);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
 
     Type(window->diaProjectName, QStringLiteral("Attic"));
     PressKey(Qt::Key_Return);
@@ -641,6 +644,7 @@ TEST_F(EditorEditTest, NamesTheTextGroupCannotHoldAreRefusedAtOk) {
     ShowValidBranch();
     window->diaBrCancel->click();
     ToDeviceText(QStringLiteral("Stored"), CurrentProject.header.name, 16);
+    MarkInStep();
     window->ShowProjectPage();
     for (const auto& c : refused) {
         const QString typed = QString::fromUtf16(c.typed);
@@ -665,7 +669,7 @@ TEST_F(EditorEditTest, NamesTheTextGroupCannotHoldAreRefusedAtOk) {
         EXPECT_EQ(Focused(), window->diaBranchName);
         window->diaBrCancel->click();
         EXPECT_EQ(window->diaBranchName->text(), QStringLiteral("Old"));
-        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->IsModified());
     }
     EXPECT_EQ(dialogs.Pending(), 0);
 

@@ -54,6 +54,11 @@ protected:
     // The widget with the keyboard focus.
     static QWidget* Focused();
 
+    // The user lets the project's changes go: the next command that replaces
+    // the project is answered No to each save question it asks.
+    void LetChangesGo() { ShellTest::LetChangesGo(*window); }
+    void MarkInStep() { ShellTest::MarkInStep(*window); }
+
     // The edit pages show values in this unit pair unless a test sets others.
     void SetUnits(int pressure, int flow);
 

@@ -188,6 +188,7 @@ TEST_F(EditorTreeTest, AnEmptyManufacturerListStaysWithoutAChoice) {
 TEST_F(EditorTreeTest, ANewProjectShowsAnEmptyBranchInSlotZero) {
     PutBranch(0, QStringLiteral("Old"), DemoValve::Regul34);
     CurrentProject.branches[0].requestedFlow = 500;
+    MarkInStep();
     window->actNewPrj->trigger();
     window->ShowBranchPage(0);
     EXPECT_EQ(window->diaBranchName->text(), QString());

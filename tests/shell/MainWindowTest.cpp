@@ -238,7 +238,11 @@ TEST_F(MainWindowTest, CaptionFollowsTheProjectFlags) {
     };
     for (const auto& c : cases) {
         window.IsNewProject = c.isNew;
-        window.IsModified = c.modified;
+        // The places hold what the editor holds, or an older project.
+        const QByteArray held =
+            c.modified ? QByteArrayLiteral("an older project") : window.ConfirmedContent();
+        window.FileCopy = held;
+        window.DeviceCopy = held;
         window.IsFromDevice = c.fromDevice;
         window.HasFileName = c.hasFile;
         window.ProjectFileName = QStringLiteral("/p/a.proj");

@@ -43,6 +43,7 @@ protected:
         ConfigBlock.textGroup = 0;
         ResetProjectNames();
 
+        LetChangesGo();
         dialogs.ExpectOpenFile(file);
         dialogs.ExpectMessage(DialogAnswer::Ok, Unheld + unheld.join(QLatin1Char('\n')),
                               QStringLiteral("Open"));

@@ -62,7 +62,6 @@ protected:
     // The stand-in for a confirmed edit of the project name.
     static void Edit(TMainF& window, const QString& name) {
         ToDeviceText(name, CurrentProject.header.name, 16);
-        window.IsModified = true;
         window.UpdateCaptionAndActions();
     }
 
@@ -88,7 +87,7 @@ TEST_F(ProjectFileActionsTest, OpenEditSaveThroughTheMenu) {
     EXPECT_EQ(open.file.defaultSuffix, QStringLiteral("proj"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
     EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
-    EXPECT_FALSE(window.IsNewProject || window.IsModified || window.IsFromDevice);
+    EXPECT_FALSE(window.IsNewProject || window.IsModified() || window.IsFromDevice);
     EXPECT_TRUE(window.HasFileName);
     EXPECT_FALSE(window.mSave->isEnabled());
     EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
@@ -104,7 +103,7 @@ TEST_F(ProjectFileActionsTest, OpenEditSaveThroughTheMenu) {
     window.mSave->trigger();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
     EXPECT_EQ(window.StatusText(), QStringLiteral("Project saved"));
-    EXPECT_FALSE(window.IsModified);
+    EXPECT_FALSE(window.IsModified());
     EXPECT_FALSE(window.mSave->isEnabled());
     CurrentProject = ProjectImage{};
     ASSERT_TRUE(LoadProjectFile(path));
@@ -125,7 +124,7 @@ TEST_F(ProjectFileActionsTest, SaveAsGivesANewProjectItsFile) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
     EXPECT_EQ(window.StatusText(), QStringLiteral("Project saved"));
-    EXPECT_FALSE(window.IsNewProject || window.IsModified);
+    EXPECT_FALSE(window.IsNewProject || window.IsModified());
     EXPECT_TRUE(window.HasFileName);
 }
 
@@ -136,14 +135,14 @@ TEST_F(ProjectFileActionsTest, CancelledDialogsChangeNothing) {
 
     dialogs.ExpectSaveFile(QString());
     window.actSaveAs->trigger();
-    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_TRUE(window.IsModified() && window.IsNewProject);
     EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
 
     // Open asks first (No), then the cancelled dialog keeps everything.
     dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now?"));
     dialogs.ExpectOpenFile(QString());
     window.actOpenPrjFile->trigger();
-    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_TRUE(window.IsModified() && window.IsNewProject);
     EXPECT_EQ(ProjectName(), QStringLiteral("Cellar"));
     EXPECT_EQ(window.StatusText(), QStringLiteral("Before"));
 }
@@ -159,7 +158,7 @@ TEST_F(ProjectFileActionsTest, ASaveAskedForThatDidNotHappenKeepsTheProjectOnNew
         dialogs.ExpectSaveFile(QString());
         (window.*command)();
         EXPECT_EQ(dialogs.Pending(), 0);
-        EXPECT_TRUE(window.IsModified && window.IsNewProject);
+        EXPECT_TRUE(window.IsModified() && window.IsNewProject);
         EXPECT_EQ(ProjectName(), QStringLiteral("Cellar"));
     }
 }
@@ -306,6 +305,7 @@ TEST_F(ProjectFileActionsTest, AFileOfMoreThanSixtyBranchesOpensTheFirstSixtyAnd
         }
         CurrentProject = previous;
 
+        LetChangesGo(window);
         dialogs.ExpectOpenFile(path);
         if (branches > MaxBranches)
             dialogs.ExpectMessage(
@@ -335,7 +335,6 @@ TEST_F(ProjectFileActionsTest, InvalidValuesStayInvalidThroughSaveAsAndOpen) {
     window.ShowBranchPage(0);
     ASSERT_EQ(window.diaBranchInitialPressure->text(), QStringLiteral("-----"));
     ASSERT_EQ(window.diaBranchFinalFlow->text(), QStringLiteral("-----"));
-    window.IsModified = true;
     window.UpdateCaptionAndActions();
 
     const QString path = TempPath(QStringLiteral("invalid.proj"));
@@ -343,6 +342,7 @@ TEST_F(ProjectFileActionsTest, InvalidValuesStayInvalidThroughSaveAsAndOpen) {
     window.mSaveAsPrj->trigger();
     CurrentProject.branches[0].initialPressure = 100.0;
     CurrentProject.branches[0].finalFlow = 100.0;
+    LetChangesGo(window);
     dialogs.ExpectOpenFile(path);
     window.mOpenPrj->trigger();
 
@@ -365,7 +365,7 @@ TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
     window.actSaveAs->trigger();
     EXPECT_TRUE(dialogs.Calls().back().text.startsWith(
         QStringLiteral("The project file could not be saved\n") + unwritable));
-    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_TRUE(window.IsModified() && window.IsNewProject);
     EXPECT_FALSE(window.HasFileName);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
 
@@ -376,7 +376,7 @@ TEST_F(ProjectFileActionsTest, AFailedSaveIsReportedAndTheChangesStayUnsaved) {
     window.UpdateCaptionAndActions();
     dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Error"));
     window.mSave->trigger();
-    EXPECT_TRUE(window.IsModified);
+    EXPECT_TRUE(window.IsModified());
     EXPECT_TRUE(window.mSave->isEnabled());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + unwritable + u'*');
 }
@@ -403,7 +403,7 @@ TEST_F(ProjectFileActionsTest, SaveAsOntoALinkToANamedPipeLeavesThePipe) {
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_TRUE(window.IsModified() && window.IsNewProject);
     EXPECT_FALSE(window.HasFileName);
     EXPECT_NE(window.StatusText(), QStringLiteral("Project saved"));
 }
@@ -440,7 +440,7 @@ TEST_F(ProjectFileActionsTest, AFailedSaveAfterASuccessfulOneLeavesNoSavedStatus
     EXPECT_EQ(window.StatusText(), QStringLiteral("The project file could not be saved"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
-    EXPECT_TRUE(window.IsModified);
+    EXPECT_TRUE(window.IsModified());
 
     // Save fails the same way into a folder that went away.
     const QString gone = TempPath(QStringLiteral("gone/cellar.proj"));
@@ -466,7 +466,7 @@ TEST_F(ProjectFileActionsTest, NewStartsAnEmptyProjectOnTheProjectPage) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
     EXPECT_EQ(window.StatusText(), QStringLiteral("New project"));
     EXPECT_TRUE(window.IsNewProject);
-    EXPECT_FALSE(window.IsModified || window.HasFileName || window.IsFromDevice);
+    EXPECT_FALSE(window.IsModified() || window.HasFileName || window.IsFromDevice);
     EXPECT_TRUE(window.ProjectFileName.isEmpty());
     EXPECT_EQ(CurrentProject.header.branchCount, 0);
     EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
@@ -564,7 +564,7 @@ TEST_F(ProjectFileActionsTest, SaveUnderAFileSizeLimitOfZero) {
     window.actSaveAs->trigger();
     EXPECT_TRUE(dialogs.Calls().back().text.startsWith(
         QStringLiteral("The project file could not be saved\n") + path));
-    EXPECT_TRUE(window.IsModified && window.IsNewProject);
+    EXPECT_TRUE(window.IsModified() && window.IsNewProject);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - New project"));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -612,7 +612,6 @@ TEST_F(ProjectFileActionsTest, NamesOfAFileOpenAsSavedWhateverTheGroupInUse) {
 
     // A branch renamed and the project saved: the file keeps the other names.
     ToDeviceText(QStringLiteral("Riser 3"), CurrentProject.branches[1].name, 16);
-    window.IsModified = true;
     window.UpdateCaptionAndActions();
     window.mSave->trigger();
     ConfigBlock.textGroup = 11;

@@ -55,7 +55,6 @@ void ResetShellState() {
     CurrentProject = ProjectImage{};
     std::memset(&ConfigBlock, 0, sizeof ConfigBlock);
     ResetProjectNames();
-    UnconfirmedNewSlot = {};
     std::memset(&Manufacturers, 0, sizeof Manufacturers);
     std::memset(ManufacturerNames, 0, sizeof ManufacturerNames);
     std::memset(Valves, 0, sizeof Valves);
@@ -140,4 +139,17 @@ TMainF& ShellTest::StartIdle() {
 
 QString ShellTest::DataFolder() const {
     return UserDataPath(QStringLiteral("K740 User Software"));
+}
+
+void ShellTest::LetChangesGo(const TMainF& window) {
+    if (window.FileNeedsSaving())
+        dialogs.ExpectMessage(platform::DialogAnswer::No, QStringLiteral("Save now?"));
+    if (window.DeviceNeedsSaving())
+        dialogs.ExpectMessage(platform::DialogAnswer::No, QStringLiteral("Save now to device?"));
+}
+
+void ShellTest::MarkInStep(TMainF& window) {
+    window.FileCopy = window.ConfirmedContent();
+    window.DeviceCopy = window.ConfirmedContent();
+    window.UpdateCaptionAndActions();
 }

@@ -59,6 +59,14 @@ protected:
     // Runs the start-up sequence with the valve files present: no dialog.
     TMainF& StartIdle();
 
+    // The user lets the project's changes go: the next command that replaces
+    // the project is answered No to each save question it asks.
+    void LetChangesGo(const TMainF& window);
+    // The places the project lives in hold what the editor holds, as after
+    // a save to each: nothing to save until the next change. For a project
+    // a test made in CurrentProject by hand.
+    static void MarkInStep(TMainF& window);
+
     QString DataFolder() const; // the user data folder, ending in "/"
     QString TempPath(const QString& name) const { return files.filePath(name); }
 

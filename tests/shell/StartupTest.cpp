@@ -36,7 +36,7 @@ protected:
         EXPECT_EQ(window.PageEdit->currentWidget(), window.TabPrj);
         EXPECT_FALSE(window.timerAfterStart->isActive());
         EXPECT_TRUE(window.IsNewProject);
-        EXPECT_FALSE(window.IsModified);
+        EXPECT_FALSE(window.IsModified());
         EXPECT_FALSE(window.mSave->isEnabled());
         EXPECT_FALSE(window.actSave->isEnabled());
         EXPECT_FALSE(window.mSaveProjectToDevice->isEnabled());

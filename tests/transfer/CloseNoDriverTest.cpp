@@ -28,7 +28,6 @@ TEST(CloseNoDriverTest, AnExceptionWhileSavingKeepsTheWindowOpen) {
     TFix64 device;
     Fix64Device = &device;
     MainF->IsFromDevice = true;
-    MainF->IsModified = true;
     MainF->DeviceSlot = 0;
     MainF->show();
 
@@ -41,7 +40,7 @@ TEST(CloseNoDriverTest, AnExceptionWhileSavingKeepsTheWindowOpen) {
 
         EXPECT_EQ(dialogs.Pending(), 0);
         EXPECT_TRUE(MainF->isVisible());
-        EXPECT_TRUE(MainF->IsModified);
+        EXPECT_TRUE(MainF->IsModified());
         EXPECT_TRUE(
             QFile::exists(userData.path() + QStringLiteral("/K740 User Software/Valdrix.ini")));
     }

@@ -23,12 +23,10 @@ protected:
     void SetUp() override {
         k740sim_reset();
         ResetTransferState();
-        UnconfirmedNewSlot = {};
     }
     void TearDown() override {
         k740sim_reset();
         ResetTransferState();
-        UnconfirmedNewSlot = {};
     }
 
     // Opens with the user choosing item `chosen` (-1: none).
@@ -42,12 +40,25 @@ protected:
             *scratch);
     }
 
+    // Saves as, the user choosing `target` (-1: a new slot) and typing
+    // `name`; the slot written whole, or -1. The outcome is kept in `last`
+    // and in `memory`, as the program keeps it for the project.
     int SaveAs(int target, const QString& name, bool confirmed = true) {
-        return WriteProjectAs(device, status, *project, [&](const QStringList& items, int count) {
-            listed = items;
-            listedCount = count;
-            return SaveAsChoice{confirmed, target, name};
-        });
+        last = WriteProjectAs(
+            device, status, *project,
+            [&](const QStringList& items, int count) {
+                listed = items;
+                listedCount = count;
+                return SaveAsChoice{confirmed, target, name};
+            },
+            &memory);
+        memory.Take(last, -1);
+        return last.Written() ? last.slot : -1;
+    }
+
+    bool Save(int slot, const SlotSave& save = {}) {
+        last = WriteProjectToSlot(device, status, *project, slot, save);
+        return last.Written();
     }
 
     // What the instrument holds in `slot`: the header and `records` records.
@@ -68,6 +79,8 @@ protected:
     QStringList listed;
     int listedCount = -1;
     int noProjectBoxes = 0;
+    SlotWrite last;
+    ProjectSlotMemory memory;
 };
 
 void ExpectClosedOnce() {
@@ -201,7 +214,7 @@ TEST_F(ProjectTransferTest, SaveWritesTheProjectThenTheBlockReadAgain) {
     const QByteArray afterSlot1 =
         sim::Eeprom(ProjectSlot(2), ProjectSlot(MaxProjects) - ProjectSlot(2));
 
-    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 1));
+    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 1).Written());
 
     EXPECT_EQ(Slot(1, 7), Expected(*project, 7));
     ConfigBlockLayout expectedBlock = before;
@@ -238,7 +251,7 @@ TEST_F(ProjectTransferTest, SaveIntoASlotTheInstrumentNoLongerCountsWritesNothin
         status.texts.clear();
         int told = 0;
 
-        EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2, [&] { ++told; }));
+        EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2, [&] { ++told; }).Written());
 
         EXPECT_EQ(told, 1);
         EXPECT_TRUE(sim::Requests(CmdWriteEeprom).empty());
@@ -251,7 +264,7 @@ TEST_F(ProjectTransferTest, SaveIntoASlotTheInstrumentNoLongerCountsWritesNothin
     // The last slot counted is still written.
     k740sim_reset();
     sim::SetProjectCount(3);
-    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 2, [] { ADD_FAILURE(); }));
+    EXPECT_TRUE(WriteProjectToSlot(device, status, *project, 2, [] { ADD_FAILURE(); }).Written());
     EXPECT_EQ(Slot(2, 4), Expected(*project, 4));
 }
 
@@ -290,14 +303,13 @@ TEST_F(ProjectTransferTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
             *project = sim::MakeProject(QStringLiteral("Edited"), 2, 0x52);
             QStringList asked;
             SlotSave save;
-            save.expectedHeader = &opened.header;
+            save.ownHeaders = {opened.header};
             save.overwriteOther = [&](const QString& name) {
                 asked << name;
                 return yes;
             };
-            save.incomplete = [] { ADD_FAILURE(); };
 
-            const bool written = WriteProjectToSlot(device, status, *project, 1, save);
+            const bool written = WriteProjectToSlot(device, status, *project, 1, save).Written();
 
             EXPECT_EQ(asked, c.asked ? QStringList{FromDeviceText(c.inSlot.header.name, 16)}
                                      : QStringList{});
@@ -320,13 +332,18 @@ TEST_F(ProjectTransferTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
 
 TEST_F(ProjectTransferTest, AWriteCutShortInsideTheSlotIsReported) {
     // Frames of a save of three branches into slot 2: block 2, the slot's
-    // header 1, branches 5, header 1, block 2.
+    // header 1, branches 5, header 1, block 2. The instrument stays silent
+    // for the read-back too, so what the slot holds cannot be told.
     const ProjectImage opened = sim::MakeProject(QStringLiteral("Opened"), 3, 0x30);
     struct Case {
         uint32_t failAfter;
-        bool incomplete;
+        SlotWriteResult result;
+        bool slotWhole; // every write into the slot was answered
     };
-    const Case cases[] = {{2, false}, {3, true}, {2 + 1 + 5, true}, {2 + 1 + 5 + 1, false}};
+    const Case cases[] = {{2, SlotWriteResult::NotWritten, false},
+                          {3, SlotWriteResult::Unknown, false},
+                          {2 + 1 + 5, SlotWriteResult::Unknown, false},
+                          {2 + 1 + 5 + 1, SlotWriteResult::Unknown, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAfter);
         k740sim_reset();
@@ -334,17 +351,14 @@ TEST_F(ProjectTransferTest, AWriteCutShortInsideTheSlotIsReported) {
         sim::PutProject(2, opened, 3);
         *project = sim::MakeProject(QStringLiteral("Edited"), 3, 0x52);
         k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, c.failAfter);
-        int told = 0;
         SlotSave save;
-        save.expectedHeader = &opened.header;
-        save.incomplete = [&] {
-            EXPECT_EQ(k740sim_open_handles(), 0u) << "told after the connection closed";
-            ++told;
-        };
+        save.ownHeaders = {opened.header};
 
-        EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2, save));
+        EXPECT_FALSE(Save(2, save));
 
-        EXPECT_EQ(told, c.incomplete ? 1 : 0);
+        EXPECT_EQ(last.result, c.result);
+        EXPECT_EQ(last.slotWhole, c.slotWhole);
+        EXPECT_EQ(last.slot, 2);
         EXPECT_EQ(status.StatusText(), QStringLiteral("Device is not responding!"));
     }
     // The header goes last: a write cut short before it leaves the slot's old
@@ -352,19 +366,58 @@ TEST_F(ProjectTransferTest, AWriteCutShortInsideTheSlotIsReported) {
     k740sim_reset();
     sim::PutProject(2, opened, 3);
     k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 5);
-    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2));
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2).Written());
     EXPECT_EQ(sim::Eeprom(ProjectSlot(2), 44), sim::Bytes(&opened.header, 44));
+}
+
+// The reply to the header write is lost; before the read-back, a branch
+// record in the slot changes. The slot's header is the one written, but the
+// project is not there whole: the save is cut short, never "written".
+TEST_F(ProjectTransferTest, AReadBackFindsTheProjectOnlyWhenEveryRecordIsAsWritten) {
+    // Tells nothing new but, at the write's failure, changes the instrument.
+    class ChangingStatus : public RecordingStatus {
+    public:
+        void SetStatus(const QString& text) override {
+            RecordingStatus::SetStatus(text);
+            if (text == QStringLiteral("Device is not responding!") && !changed) {
+                const uint8_t other[78] = {9, 9, 9};
+                sim::PutEeprom(ProjectBranches(2) + 78, other, sizeof other);
+                changed = true;
+            }
+        }
+        bool changed = false;
+    };
+    for (const bool changeBranch : {false, true}) {
+        SCOPED_TRACE(changeBranch ? "a record changed" : "as written");
+        k740sim_reset();
+        device.ForgetOwedReplies();
+        *project = sim::MakeProject(QStringLiteral("Edited"), 3, 0x52);
+        // Block 2, branches 5, then the header write, whose reply is late.
+        k740sim_set_virtual_clock(1);
+        k740sim_set_late_reply(8, 600);
+        ChangingStatus changing;
+        changing.changed = !changeBranch;
+
+        const SlotWrite outcome = WriteProjectToSlot(device, changing, *project, 2);
+
+        EXPECT_EQ(outcome.result,
+                  changeBranch ? SlotWriteResult::CutShort : SlotWriteResult::Written);
+        EXPECT_EQ(changing.StatusText(),
+                  changeBranch ? QStringLiteral("Device is not responding!")
+                               : QStringLiteral("The project was successfully written"));
+        EXPECT_EQ(sim::Eeprom(ProjectSlot(2), 44), sim::Bytes(&project->header, 44));
+    }
 }
 
 TEST_F(ProjectTransferTest, SaveWritesOnlyTheHeaderOfAnEmptyProjectAndCutsCountsAbove60) {
     *project = sim::MakeProject(QStringLiteral("Empty"), 0, 0x10);
-    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0).Written());
     for (const auto& w : sim::Requests(CmdWriteEeprom))
         EXPECT_TRUE(w.address < ProjectBranches(0) || w.address >= 0x100u) << w.address;
 
     k740sim_reset();
     *project = sim::MakeProject(QStringLiteral("Big"), 70, 0x10);
-    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 0).Written());
     EXPECT_EQ(project->header.branchCount, 60);
     EXPECT_EQ(Slot(0, 60), Expected(*project, 60));
 }
@@ -375,7 +428,7 @@ TEST_F(ProjectTransferTest, SaveReadsAnErasedBlockAsTenAndWritesTheClampedCopy) 
     sim::PutConfig(erased);
     *project = sim::MakeProject(QStringLiteral("P"), 1, 0x10);
 
-    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 3));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, *project, 3).Written());
 
     const ConfigBlockLayout written = sim::Config();
     EXPECT_EQ(written.projectCount, 10);
@@ -401,14 +454,15 @@ TEST_F(ProjectTransferTest, NamesGoToTheInstrumentInItsTextGroupOrNotAtAll) {
     const auto refused = [&told](const QString& text) { told << text; };
     SlotSave save;
     save.refused = refused;
-    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 1, save));
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 1, save).Written());
     EXPECT_EQ(WriteProjectAs(
                   device, status, *project,
                   [](const QStringList&, int) {
                       return SaveAsChoice{true, -1, QStringLiteral("New")};
                   },
-                  {}, refused),
-              -1);
+                  nullptr, refused)
+                  .result,
+              SlotWriteResult::NotWritten);
     const QString refusal = UnheldNamesText({QStringLiteral("Č"), QStringLiteral("í")});
     EXPECT_EQ(told, QStringList({refusal, refusal}));
     EXPECT_EQ(status.texts.last(), refusal);
@@ -423,7 +477,7 @@ TEST_F(ProjectTransferTest, NamesGoToTheInstrumentInItsTextGroupOrNotAtAll) {
     const QString cyrillic = QStringLiteral("Котельня");
     ToDeviceTextGroup(cyrillic, CurrentProject.branches[1].name, 16, 0);
     ASSERT_TRUE(HoldNameText(cyrillic, CurrentProject.branches[1].name));
-    ASSERT_TRUE(WriteProjectToSlot(device, status, CurrentProject, 1, save));
+    ASSERT_TRUE(WriteProjectToSlot(device, status, CurrentProject, 1, save).Written());
     EXPECT_EQ(told.size(), 2);
     EXPECT_EQ(sim::Eeprom(ProjectSlot(1), 16), sim::Bytes(before.constData(), 16));
     EXPECT_EQ(FromDeviceTextGroup(
@@ -533,7 +587,7 @@ TEST_F(ProjectTransferTest, FailedWritesLeaveTheProjectAndTheBlockCopyUnraised) 
 
     k740sim_reset();
     k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 2 + 1);
-    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2));
+    EXPECT_FALSE(WriteProjectToSlot(device, status, *project, 2).Written());
     EXPECT_EQ(ConfigBlock.currentSlot, 0);
     EXPECT_EQ(sim::Config().currentSlot, 0);
 }
@@ -552,7 +606,7 @@ TEST_F(ProjectTransferTest, ASaveAsThatCouldNotTellWhatItWroteMakesNoSecondCopy)
         SCOPED_TRACE(answered);
         k740sim_reset();
         ResetTransferState();
-        UnconfirmedNewSlot = {};
+        memory = {};
         *project = sim::MakeProject(QStringLiteral("Mine"), 3, 0x60);
         const ConfigBlockLayout before = sim::Config();
         ASSERT_EQ(before.projectCount, 3);
@@ -573,6 +627,7 @@ TEST_F(ProjectTransferTest, ASaveAsThatCouldNotTellWhatItWroteMakesNoSecondCopy)
         k740sim_set_fault(K740SIM_FAULT_NONE, 0);
         EXPECT_EQ(SaveAs(-1, QStringLiteral("New one")), 3);
         EXPECT_EQ(listed.size(), answered > written ? 4 : 3);
+        EXPECT_EQ(last.wentBack, answered > written);
         EXPECT_EQ(status.StatusText(), QStringLiteral("The project was successfully written"));
         const ConfigBlockLayout again = sim::Config();
         EXPECT_EQ(again.projectCount, 4);

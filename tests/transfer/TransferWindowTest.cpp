@@ -2,169 +2,7 @@
 // the list dialogs answered by clicks on their items and buttons, against the
 // simulated instrument, whose memory is checked byte for byte after every
 // write.
-#include "data/DeviceText.h"
-#include "data/ProjectFile.h"
-#include "data/ProjectImage.h"
-#include "data/ProjectNames.h"
-#include "data/ValveDatabase.h"
-#include "shell/Main.h"
-#include "tests/shell/EditorFixture.h"
-#include "tests/support/TestSupport.h"
-#include "tests/transfer/SimInstrument.h"
-#include "transfer/ProjectTransfer.h"
-#include "transfer/Projectopen.h"
-#include "transfer/Projectwrite.h"
-#include "transfer/Recordopen.h"
-#include "transfer/SelectionList.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
-#include <QTreeWidget>
-
-#include <cstddef>
-#include <cstring>
-#include <functional>
-
-using DeviceMemoryMap::ProjectBranches;
-using DeviceMemoryMap::ProjectSlot;
-using platform::DialogAnswer;
-using platform::ScriptedDialogs;
-
-namespace {
-
-void MouseOn(QListWidget* list, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &event);
-}
-
-QPoint ItemCentre(QListWidget* list, int row) {
-    return list->visualItemRect(list->item(row)).center();
-}
-
-// A click on item `row`, as the mouse makes it.
-void ClickItem(QListWidget* list, int row) {
-    const QPoint at = ItemCentre(list, row);
-    MouseOn(list, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
-
-// A double-click at `at` in the list's viewport.
-void DoubleClick(QListWidget* list, const QPoint& at) {
-    MouseOn(list, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
-    MouseOn(list, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
-    MouseOn(list, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
-
-// A point of the list below its last item.
-QPoint EmptyPart(QListWidget* list) {
-    return QPoint(list->viewport()->width() - 5, list->viewport()->height() - 5);
-}
-
-QStringList Items(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-TProjectOpenF& OpenDialog(QDialog& d) {
-    return static_cast<TProjectOpenF&>(d);
-}
-TProjectWriteF& WriteDialog(QDialog& d) {
-    return static_cast<TProjectWriteF&>(d);
-}
-
-} // namespace
-
-class TransferWindowTest : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        // The instrument's firmware has been seen: no valve read unless a
-        // test asks for one.
-        window->LastFirmware = 17;
-        k740sim_reset();
-        statusTexts.clear();
-    }
-
-    // The user opens the project of list item `row` from the instrument.
-    void ExpectOpenChoosing(int row, const QStringList& items = {}) {
-        dialogs.ExpectShowModal(QStringLiteral("ProjectOpenF"), [row, items](QDialog& d) {
-            TProjectOpenF& f = OpenDialog(d);
-            if (!items.isEmpty()) {
-                EXPECT_EQ(Items(f.ProjectListView), items);
-            }
-            EXPECT_EQ(f.SelectedIndex, -1);
-            EXPECT_FALSE(f.diaOk->isEnabled());
-            ClickItem(f.ProjectListView, row);
-            EXPECT_EQ(f.SelectedIndex, row);
-            EXPECT_TRUE(f.diaOk->isEnabled());
-            f.diaOk->click();
-        });
-    }
-
-    void OpenFromDevice(int row) {
-        ExpectOpenChoosing(row);
-        window->actReadProject->trigger();
-        ASSERT_EQ(dialogs.Pending(), 0);
-        ASSERT_EQ(window->DeviceSlot, row);
-    }
-
-    // The project as it stands, the flags and the caption, for "nothing
-    // changed".
-    struct Snapshot {
-        QByteArray project;
-        QByteArray config;
-        bool isNew, modified, fromDevice, hasFile;
-        int slot;
-        QString fileName, caption;
-        bool operator==(const Snapshot&) const = default;
-    };
-    Snapshot Take() const {
-        return {sim::Bytes(&CurrentProject, sizeof CurrentProject),
-                sim::Bytes(&ConfigBlock, sizeof ConfigBlock),
-                window->IsNewProject,
-                window->IsModified,
-                window->IsFromDevice,
-                window->HasFileName,
-                window->DeviceSlot,
-                window->ProjectFileName,
-                window->windowTitle()};
-    }
-
-    // The instrument's slot `slot` as the project `p` must have put it there.
-    static void ExpectSlotHolds(int slot, const ProjectImage& p) {
-        const int n = p.header.branchCount;
-        EXPECT_EQ(sim::Eeprom(ProjectSlot(slot), 44 + n * 78),
-                  sim::Bytes(&p.header, 44) + sim::Bytes(p.branches, n * 78));
-    }
-
-    static void ExpectClosedOnce() {
-        EXPECT_EQ(k740sim_open_handles(), 0u);
-        EXPECT_EQ(k740sim_bad_close_count(), 0u);
-        EXPECT_EQ(k740sim_open_count(), k740sim_close_count());
-    }
-
-    // A confirmed edit of the project name on the Project page.
-    void RenameOnPage(const QString& name) {
-        Type(window->diaProjectName, name);
-        window->diaOk->click();
-        ASSERT_TRUE(window->IsModified);
-    }
-};
+#include "tests/transfer/TransferWindowFixture.h"
 
 // ---- the list dialogs' layout ------------------------------------------------
 
@@ -214,7 +52,7 @@ TEST_F(TransferWindowTest, OpenTakesTheChosenProjectIntoTheEditor) {
     EXPECT_EQ(CurrentProject.header.branchCount, 3);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Obytný dům Jih"));
     EXPECT_FALSE(window->IsNewProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_TRUE(window->IsFromDevice);
     EXPECT_EQ(window->DeviceSlot, 1);
     EXPECT_EQ(window->CurrentBranch, 0);
@@ -529,7 +367,7 @@ TEST_F(TransferWindowTest, SaveWritesTheEditedProjectBackIntoItsSlot) {
     expected.currentSlot = 1;
     EXPECT_EQ(sim::Eeprom(0x100, 100), sim::Bytes(&expected, 100));
     EXPECT_EQ(statusTexts.last(), QStringLiteral("The project was successfully written"));
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Obytný dům Sever"));
     EXPECT_EQ(window->PrjTree->topLevelItem(0)->child(0)->text(0),
@@ -554,7 +392,7 @@ TEST_F(TransferWindowTest, SaveIntoASlotDeletedOnTheInstrumentIsRefused) {
     EXPECT_TRUE(SlotGoneText(2).startsWith(QStringLiteral("Slot 3 of the device")));
     EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
     EXPECT_EQ(sim::Bytes(&CurrentProject, sizeof CurrentProject), project);
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
     EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
     EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(window->DeviceSlot, 2);
@@ -580,7 +418,7 @@ TEST_F(TransferWindowTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
     EXPECT_EQ(sim::Bytes(&CurrentProject, sizeof CurrentProject), project);
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
     EXPECT_TRUE(window->actSaveProjectK740->isEnabled());
     ExpectClosedOnce();
 
@@ -589,11 +427,11 @@ TEST_F(TransferWindowTest, SaveIntoASlotThatNowHoldsAnotherProjectAsksFirst) {
     window->actSaveProjectK740->trigger();
     EXPECT_EQ(dialogs.Pending(), 0);
     ExpectSlotHolds(1, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     RenameOnPage(QStringLiteral("Škola C"));
     window->actSaveProjectK740->trigger();
     ExpectSlotHolds(1, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
 
     // A save as makes its slot the one compared.
     dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
@@ -634,7 +472,7 @@ TEST_F(TransferWindowTest, ARetryAfterASaveCutShortAsksWhenTheSlotHoldsAnotherPr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(1);
         RenameOnPage(QStringLiteral("Škola B"));
 
@@ -644,7 +482,7 @@ TEST_F(TransferWindowTest, ARetryAfterASaveCutShortAsksWhenTheSlotHoldsAnotherPr
         window->actSaveProjectK740->trigger();
         ASSERT_EQ(dialogs.Pending(), 0);
         ASSERT_EQ(window->StatusText(), QStringLiteral("Device is not responding!"));
-        ASSERT_TRUE(window->IsModified);
+        ASSERT_TRUE(window->IsModified());
 
         k740sim_set_fault(K740SIM_FAULT_NONE, 0);
         if (c.otherPutThere) {
@@ -657,12 +495,12 @@ TEST_F(TransferWindowTest, ARetryAfterASaveCutShortAsksWhenTheSlotHoldsAnotherPr
         EXPECT_EQ(dialogs.Pending(), 0);
         if (c.answer == DialogAnswer::No) {
             EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
-            EXPECT_TRUE(window->IsModified);
+            EXPECT_TRUE(window->IsModified());
             continue;
         }
         EXPECT_EQ(window->StatusText(), QStringLiteral("The project was successfully written"));
         ExpectSlotHolds(1, CurrentProject);
-        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->IsModified());
         ExpectClosedOnce();
     }
 }
@@ -678,7 +516,7 @@ TEST_F(TransferWindowTest, SaveAfterTheListWasClosedWithoutAChoiceStillSaves) {
     window->actSaveProjectK740->trigger();
 
     ExpectSlotHolds(2, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
 }
 
 TEST_F(TransferWindowTest, SaveDoesNothingForAProjectWithoutASlot) {
@@ -690,7 +528,7 @@ TEST_F(TransferWindowTest, SaveDoesNothingForAProjectWithoutASlot) {
     window->actSaveProjectK740Execute();
     EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
     EXPECT_EQ(k740sim_open_count(), 0u);
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
 }
 
 // ---- save as ---------------------------------------------------------------
@@ -706,7 +544,10 @@ TEST_F(TransferWindowTest, SaveAsANewProjectPutsItIntoSlotProjectCount) {
         EXPECT_EQ(f.editProjectName->text(), QString());
         EXPECT_FALSE(f.buttonOk->isEnabled());
         f.editProjectName->setFocus();
+        // The box takes what an instrument name holds, as it is typed: the
+        // user sees the name as it will be stored.
         f.editProjectName->insert(QStringLiteral("Nová hala s dlouhým jménem"));
+        EXPECT_EQ(f.editProjectName->text(), QStringLiteral("Nová hala s dlou"));
         EXPECT_TRUE(f.buttonOk->isEnabled());
         f.buttonOk->click();
     });
@@ -725,7 +566,7 @@ TEST_F(TransferWindowTest, SaveAsANewProjectPutsItIntoSlotProjectCount) {
                                         QStringLiteral("The project was successfully written")}));
     // An instrument project in every flag the caption and the commands use.
     EXPECT_FALSE(window->IsNewProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_TRUE(window->IsFromDevice);
     EXPECT_EQ(window->DeviceSlot, 3);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("K740 User Software - K740: Nová hala s dlou"));
@@ -838,35 +679,6 @@ TEST_F(TransferWindowTest, SaveAsOkNeedsANameOrAChosenSlot) {
 
 // ---- faults ------------------------------------------------------------------
 
-namespace {
-
-enum class Operation { Open, Save, SaveAs };
-
-QAction* ActionOf(TMainF& window, Operation op) {
-    switch (op) {
-    case Operation::Open:
-        return window.actReadProject;
-    case Operation::Save:
-        return window.actSaveProjectK740;
-    case Operation::SaveAs:
-        break;
-    }
-    return window.actSaveAsProjectK740;
-}
-
-// Every case of a table at every delay of a late reply.
-template <typename Case, std::size_t N>
-std::vector<std::pair<Case, uint32_t>> AtEachDelay(const Case (&cases)[N],
-                                                   std::initializer_list<uint32_t> delays) {
-    std::vector<std::pair<Case, uint32_t>> runs;
-    for (const uint32_t delay : delays)
-        for (const Case& c : cases)
-            runs.emplace_back(c, delay);
-    return runs;
-}
-
-} // namespace
-
 TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClosed) {
     struct Case {
         const char* what;
@@ -958,11 +770,10 @@ TEST_F(TransferWindowTest, EveryFaultLeavesTheProgramAsItWasAndTheConnectionClos
         // from slot 0 (for the open), and knows the instrument's block. The
         // project of the case before is let go unsaved.
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(c.op == Operation::Open ? 0 : 1);
         if (c.op != Operation::Open) {
             std::memcpy(&CurrentProject, &edited, sizeof edited);
-            window->IsModified = true;
             window->UpdateCaptionAndActions();
         }
         k740sim_reset();
@@ -1029,10 +840,6 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         bool firstFails;    // the command that met the late reply fails
         bool listShown;     // ...after showing its list
         bool incompleteBox; // ...having begun to write a listed slot
-        // The instrument's current slot was written: a save whose project
-        // the read-back found whole before that frame went out is complete
-        // without it.
-        bool currentSlotSet = true;
     };
     // Requests: open = firmware 1, block 2-3, headers 4-6, branches of
     // slot 1 7-11. Save into slot 1 = block 1-2, slot header 3, branches
@@ -1048,13 +855,13 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         {"save, the block", Operation::Save, 2, true, false, false},
         {"save, the slot's header", Operation::Save, 3, true, false, false},
         {"save, a branch write", Operation::Save, 6, true, false, true},
-        {"save, the header write", Operation::Save, 9, false, false, false, false},
-        {"save, the block's count", Operation::Save, 10, false, false, false, false},
+        {"save, the header write", Operation::Save, 9, false, false, false},
+        {"save, the block's count", Operation::Save, 10, false, false, false},
         {"save, the block's current slot", Operation::Save, 11, false, false, false},
         {"save as, the block", Operation::SaveAs, 1, true, false, false},
         {"save as, a slot's header", Operation::SaveAs, 4, true, false, false},
         {"save as, the header write", Operation::SaveAs, 11, true, true, false},
-        {"save as, the block's count", Operation::SaveAs, 12, false, true, false, false},
+        {"save as, the block's count", Operation::SaveAs, 12, false, true, false},
         {"save as, the block's current slot", Operation::SaveAs, 13, false, true, false},
     };
     const QStringList names = {QStringLiteral("1: Kotelna Č.2"),
@@ -1071,7 +878,6 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         OpenFromDevice(c.op == Operation::Open ? 0 : 1);
         if (c.op != Operation::Open) {
             std::memcpy(&CurrentProject, &edited, sizeof edited);
-            window->IsModified = true;
             window->UpdateCaptionAndActions();
         }
         k740sim_reset();
@@ -1130,11 +936,12 @@ TEST_F(TransferWindowTest, ALateReplyNeverShiftsWhatTheNextRequestsRead) {
         EXPECT_EQ(sim::Bytes(CurrentProject.branches, 3 * 78), sim::Bytes(edited.branches, 3 * 78));
         EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Edited"));
         // The block and every other slot are as they were, but for the slot
-        // now current and, after a save as, the one more project.
+        // now current and, after a save as, the one more project. A save
+        // whose project the read-back found whole before the frame with the
+        // current slot went out sends that frame then.
         ConfigBlockLayout block;
         std::memcpy(&block, eeprom.constData() + 0x100, sizeof block);
-        if (c.currentSlotSet)
-            block.currentSlot = static_cast<uint16_t>(slot);
+        block.currentSlot = static_cast<uint16_t>(slot);
         if (c.op == Operation::SaveAs)
             block.projectCount = 4;
         EXPECT_EQ(sim::Bytes(&ConfigBlock, 100), sim::Bytes(&block, 100));
@@ -1164,7 +971,7 @@ TEST_F(TransferWindowTest, RepeatedOpensAfterALateReplyShowOnlyTheInstrumentsPro
     for (const auto& [late, lateMs] : AtEachDelay(lateRequests, {1300u, 1450u, 2500u, 10000u})) {
         SCOPED_TRACE(std::to_string(late) + ", " + std::to_string(lateMs) + " ms late");
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(0);
         k740sim_set_virtual_clock(1);
         k740sim_set_late_reply(late, lateMs);
@@ -1339,7 +1146,7 @@ TEST_F(TransferWindowTest, AFailedSaveToTheInstrumentAtClosingKeepsTheWindowOpen
     window->close();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
     EXPECT_EQ(window->StatusText(), QStringLiteral("Device is not connected!"));
     EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Neuloženo"));
 
@@ -1471,7 +1278,7 @@ TEST_F(TransferWindowTest, OpenFromTheInstrumentAsksToSaveAChangedProjectFirst) 
 
     EXPECT_EQ(dialogs.Pending(), 0);
     ExpectSlotHolds(1, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     ASSERT_TRUE(LoadProjectFile(file));
     EXPECT_EQ(FromDeviceText(CurrentProject.header.name, 16), QStringLiteral("Changed"));
 }
@@ -1526,7 +1333,7 @@ TEST_F(TransferWindowTest, OpenFromTheInstrumentSettlesAPendingEditFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(0);
         QLineEdit* typedInto = window->diaProjectName;
         if (c.edit == Edit::NewBranch) {
@@ -1555,7 +1362,7 @@ TEST_F(TransferWindowTest, OpenFromTheInstrumentSettlesAPendingEditFirst) {
             EXPECT_FALSE(window->ProjectEditPending || window->BranchEditPending);
             EXPECT_TRUE(window->PrjTree->isEnabled());
             EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Obytný dům Jih"));
-            EXPECT_FALSE(window->IsModified);
+            EXPECT_FALSE(window->IsModified());
         } else {
             // The edit is as typed, on its page; the instrument is not asked.
             EXPECT_EQ(k740sim_open_count(), opened);
@@ -1669,7 +1476,7 @@ TEST_F(TransferWindowTest, SavesToTheInstrumentSettleAPendingEditFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(0);
         // The own slot is written only when the confirmed project differs
         // from it.
@@ -1723,7 +1530,7 @@ TEST_F(TransferWindowTest, SavesToTheInstrumentSettleAPendingEditFirst) {
                      window->NewBranchPending);
         EXPECT_TRUE(window->PrjTree->isEnabled());
         EXPECT_EQ(window->diaProjectName->text(), c.name);
-        EXPECT_FALSE(window->IsModified);
+        EXPECT_FALSE(window->IsModified());
         EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
     }
 }
@@ -1762,7 +1569,7 @@ TEST_F(TransferWindowTest, APendingNewBranchKeepsItsPlaceUntilItsEditEnds) {
     window->diaBrCancel->click();
     EXPECT_EQ(BranchNames(CurrentProject), confirmed);
     ExpectSlotHolds(0, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
 }
 
 TEST_F(TransferWindowTest, TheInstrumentsCopyStaysBehindUntilTheSlotIsWritten) {
@@ -1821,7 +1628,7 @@ TEST_F(TransferWindowTest, ClosingWithBothBehindAndNoInstrumentAsksAgainAboutThe
     // The instrument save can be run again from the menu.
     window->mSaveProjectToDevice->trigger();
     ExpectSlotHolds(1, CurrentProject);
-    EXPECT_FALSE(window->IsModified);
+    EXPECT_FALSE(window->IsModified());
     EXPECT_FALSE(window->actSaveProjectK740->isEnabled());
     window->close();
     EXPECT_FALSE(window->isVisible());
@@ -1838,7 +1645,7 @@ TEST_F(TransferWindowTest, AProjectEditedBackToWhatItsPlacesHoldShowsNoChange) {
     for (const auto& p : places) {
         SCOPED_TRACE(p.place);
         k740sim_reset();
-        window->IsModified = false;
+        LetChangesGo();
         OpenFromDevice(1);
         const QString file = TempPath(QString::fromLatin1(p.place) + QStringLiteral(".proj"));
         if (p.file) {
@@ -1922,7 +1729,6 @@ TEST_F(TransferWindowTest, AnotherInstrumentsTextGroupDoesNotChangeTheNames) {
     EXPECT_TRUE(lines.contains(QStringLiteral("\t<Name>Čistírna Ústí</Name>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("\t\t\t<Name>Větev č.1</Name>")));
 
-    window->IsModified = true;
     window->UpdateCaptionAndActions();
     const QByteArray eeprom = sim::Eeprom(0, 0xD000);
     dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
@@ -1952,7 +1758,7 @@ TEST_F(TransferWindowTest, AnotherInstrumentsTextGroupDoesNotChangeTheNames) {
 
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(sim::Eeprom(0, 0xD000), eeprom);
-    EXPECT_TRUE(window->IsModified);
+    EXPECT_TRUE(window->IsModified());
     EXPECT_EQ(window->diaProjectName->text(), QStringLiteral("Čistírna Ústí"));
 }
 
@@ -2020,6 +1826,7 @@ TEST_F(TransferWindowTest, AlikeNamesGoToAnInstrumentOfAnotherGroupAsThemselves)
     ASSERT_TRUE(SaveProjectFile(file));
     ConfigBlock.textGroup = 0;
     ResetProjectNames();
+    LetChangesGo();
     dialogs.ExpectOpenFile(file);
     dialogs.ExpectMessage(DialogAnswer::Ok, {}, QStringLiteral("Open"));
     window->mOpenPrj->trigger();
