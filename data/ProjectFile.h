@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Writes CurrentProject to `fileName`, whole or not at all, its names as the
-// project shows them (ProjectNameText). True when the file
+// project shows them (ProjectNameText), each as itself but for what a line
+// cannot carry (CXmlSave::WriteString). True when the file
 // was written and is in place; false when it could not be created or a write
 // failed, and then an earlier file of that name is left as it was, and
 // `reason`, when given, holds the system's reason. A target that is not a
@@ -49,7 +50,9 @@ struct ProjectFileRead {
 // that are no finite number stay as they were). `read`, when given, says why
 // and whether branches were left out.
 //
-// Each name field holds the file's text, cut to 16 units at a whole
+// Each name field holds the file's text as it stands, "&amp;" and "&lt;"
+// included, with only the writer's character references turned back
+// (CXmlLoad::GetString), cut to 16 units at a whole
 // character (CutNameText), and its bytes through the text group in use,
 // which becomes the project's. A name that group cannot hold is shown and
 // written by SaveProjectFile as that text until the user changes it; such

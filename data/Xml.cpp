@@ -18,18 +18,58 @@ QString ConversionMessage(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-struct Entity {
+// The numeric character references the writer makes, and the only text the
+// reader turns back: what a line cannot carry (TAB, LF, CR, the "<" of "</"),
+// and "&" where it begins one of these forms. Decimal only, as written.
+struct Reference {
     char16_t character;
     QStringView form;
 };
 
-constexpr Entity Entities[] = {
-    {u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"},
-    {Tab, u"&#9;"},   {Lf, u"&#10;"},  {Cr, u"&#13;"},
+constexpr Reference References[] = {
+    {Tab, u"&#9;"}, {Lf, u"&#10;"}, {Cr, u"&#13;"}, {u'<', u"&#60;"}, {u'&', u"&#38;"},
 };
 
-bool NeedsEscape(char16_t c) {
-    return c == u'&' || c == u'<' || c == u'>' || c == Tab || c == Lf || c == Cr;
+// The reference that `text` begins with, or none.
+const Reference* ReferenceAt(QStringView text) {
+    if (text.size() < 4 || text[0] != QLatin1Char('&') || text[1] != QLatin1Char('#'))
+        return nullptr;
+    for (const Reference& reference : References)
+        if (text.startsWith(reference.form))
+            return &reference;
+    return nullptr;
+}
+
+// How the unit at `i` of `text` is written: as itself (no form), or as the
+// form of a reference. A "<" is written as one where "/" follows it, and at
+// the end of the text, where the closing tag's "</" follows it.
+QStringView FormAt(QStringView text, qsizetype i) {
+    switch (text[i].unicode()) {
+    case Tab:
+        return u"&#9;";
+    case Lf:
+        return u"&#10;";
+    case Cr:
+        return u"&#13;";
+    case u'<':
+        if (i + 1 == text.size() || text[i + 1] == QLatin1Char('/'))
+            return u"&#60;";
+        return {};
+    case u'&':
+        // Written as itself, unless the reader would take it for a reference.
+        if (ReferenceAt(text.sliced(i)))
+            return u"&#38;";
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool NeedsEncoding(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!FormAt(text, i).isNull())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -66,14 +106,12 @@ int32_t WholeNumber(QStringView text) {
 QString EncodeXmlText(QStringView text) {
     QString encoded;
     encoded.reserve(text.size());
-    for (const QChar c : text) {
-        if (!NeedsEscape(c.unicode())) {
-            encoded += c;
-            continue;
-        }
-        for (const Entity& entity : Entities)
-            if (entity.character == c.unicode())
-                encoded += entity.form;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView form = FormAt(text, i);
+        if (form.isNull())
+            encoded += text[i];
+        else
+            encoded += form;
     }
     return encoded;
 }
@@ -84,21 +122,12 @@ QString DecodeXmlText(QStringView text) {
     QString decoded;
     decoded.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        if (text[i] == QLatin1Char('&')) {
-            const QStringView rest = text.sliced(i);
-            bool replaced = false;
-            for (const Entity& entity : Entities) {
-                if (rest.startsWith(entity.form)) {
-                    decoded += QChar(entity.character);
-                    i += entity.form.size();
-                    replaced = true;
-                    break;
-                }
-            }
-            if (replaced)
-                continue;
+        if (const Reference* reference = ReferenceAt(text.sliced(i))) {
+            decoded += QChar(reference->character);
+            i += reference->form.size();
+        } else {
+            decoded += text[i++];
         }
-        decoded += text[i++];
     }
     return decoded;
 }
@@ -148,13 +177,10 @@ void CXmlSave::WriteLine(QStringView name, QStringView text) {
 }
 
 void CXmlSave::WriteString(QStringView name, QStringView text) {
-    for (const QChar c : text) {
-        if (NeedsEscape(c.unicode())) {
-            WriteLine(name, EncodeXmlText(text));
-            return;
-        }
-    }
-    WriteLine(name, text);
+    if (NeedsEncoding(text))
+        WriteLine(name, EncodeXmlText(text));
+    else
+        WriteLine(name, text);
 }
 
 void CXmlSave::WriteInt(QStringView name, int32_t value) {

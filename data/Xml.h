@@ -3,12 +3,17 @@
 // begins with a byte-order mark and a declaration line, then one element per
 // line, indented by TABs, with no attributes and no comments.
 //
-// Text values are written with "&", "<", ">", TAB, LF and CR replaced by
-// "&amp;", "&lt;", "&gt;", "&#9;", "&#10;" and "&#13;", so that any text
-// survives a write and a read. The reader keeps the raw text of the line in
-// `value` and decodes exactly those six forms when GetString hands it out;
-// any other "&" stays as it is, so files of writers that did not escape read
-// unchanged unless they hold one of the six forms literally.
+// A text value is written as it is, as the format's other writers and readers
+// have it: "&", ">" and a "<" that no "/" follows stand for themselves, so
+// "R&D <DN25>" is written "R&D <DN25>" and "&amp;" in a file reads as "&amp;".
+// Only what a line cannot carry is written as a decimal numeric character
+// reference: TAB, LF and CR, which end a piece ("&#9;", "&#10;", "&#13;"), and
+// a "<" that "/" follows, or that ends the text, where the closing tag's "</"
+// follows it ("&#60;"). So that every text reads back exactly, an "&" that
+// begins one of these forms or "&#38;" is itself written "&#38;".
+// The reader keeps the raw text of the line in `value`, and GetString turns
+// back exactly these five forms; everything else, "&amp;", "&lt;", "&#x9;" and
+// "&#65;" included, is given as it stands.
 #include "platform/Utf16File.h"
 
 #include <QString>
@@ -34,7 +39,8 @@ private:
 // Throws ConversionError for anything else.
 int32_t WholeNumber(QStringView text);
 
-// Text of a value as the writer writes it, and as GetString gives it back.
+// Text of a value as the writer writes it, and as GetString gives it back:
+// DecodeXmlText(EncodeXmlText(t)) == t for every text t.
 QString EncodeXmlText(QStringView text);
 QString DecodeXmlText(QStringView text);
 

@@ -484,25 +484,51 @@ TEST_F(ProjectFileTest, SaveOnAFullDiskFailsAndKeepsThePreviousFile) {
     }
 }
 
-TEST_F(ProjectFileTest, NamesWithMarkupCharactersSurvive) {
+// Names are written as the format's other programs write and read them: as
+// themselves, with only what a line cannot carry (TAB, CR, LF, "</") as a
+// numeric character reference; and they read back as they were.
+TEST_F(ProjectFileTest, NamesAreWrittenAsThemselvesAndReadBack) {
     FillSmallProject();
-    SetName(CurrentProject.header.name, QStringLiteral("A</b> & <c>"));
-    SetName(CurrentProject.header.lastChange, QStringLiteral("tab\there"));
-    SetName(CurrentProject.branches[0].name, QStringLiteral("x</Name>"));
+    SetName(CurrentProject.header.name, QStringLiteral("R&D <DN25>"));
+    SetName(CurrentProject.branches[0].name, QStringLiteral("a>b & c<d"));
+    SetName(CurrentProject.branches[1].name, QStringLiteral("x</Name>"));
+    // Bytes from an instrument: TAB, CR and LF are characters of a name.
+    const uint8_t controls[16] = {'t', 0x09, 'a', 'b', 0x0D, 0x0A, '&', '#', '9', ';'};
+    std::memcpy(CurrentProject.header.lastChange, controls, sizeof controls);
     const ProjectImage saved = CurrentProject;
     const QString path = Path(QStringLiteral("markup.proj"));
     ASSERT_TRUE(SaveProjectFile(path));
-    EXPECT_TRUE(ReadBytes(path).contains(
-        Utf16Bytes(QStringLiteral("<Name>A&lt;/b&gt; &amp; &lt;c&gt;</Name>"))));
+    const QByteArray bytes = ReadBytes(path);
+    for (const QString& line : {QStringLiteral("\n\t<Name>R&D <DN25></Name>\n"),
+                                QStringLiteral("\n\t<Last_Change>t&#9;ab&#13;&#10;&#38;#9;"
+                                               "</Last_Change>\n"),
+                                QStringLiteral("\n\t\t\t<Name>a>b & c<d</Name>\n"),
+                                QStringLiteral("\n\t\t\t<Name>x&#60;/Name></Name>\n")}) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(bytes.contains(Utf16Bytes(line)));
+    }
 
     std::memset(&CurrentProject, 0, sizeof CurrentProject);
     ASSERT_TRUE(LoadProjectFile(path));
-    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("A</b> & <c>"));
-    EXPECT_EQ(Name(CurrentProject.header.lastChange), QStringLiteral("tab\there"));
-    EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("x</Name>"));
+    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("R&D <DN25>"));
+    EXPECT_EQ(0, std::memcmp(CurrentProject.header.lastChange, controls, sizeof controls));
+    EXPECT_EQ(Name(CurrentProject.branches[0].name), QStringLiteral("a>b & c<d"));
+    EXPECT_EQ(Name(CurrentProject.branches[1].name), QStringLiteral("x</Name>"));
     EXPECT_EQ(Copy(CurrentProject.header.branchCount), 2);
     EXPECT_EQ(Copy(CurrentProject.branches[1].valveIndex), Copy(saved.branches[1].valveIndex));
     EXPECT_EQ(Copy(CurrentProject.branches[1].finalFlow), Copy(saved.branches[1].finalFlow));
+}
+
+// A file's names are shown, printed and sent to the instrument as the file
+// has them: "&amp;" is no "&" but five characters.
+TEST_F(ProjectFileTest, AFilesNamesReadAsTheyStand) {
+    ASSERT_TRUE(LoadProjectFile(ProjectWith(
+        "\t<Name>R&amp;D</Name>\n\t<Last_Change>&lt;3&gt;</Last_Change>\n\t<Branches>\n" +
+        BranchLines(QStringLiteral("WC & koupelna"), 1.0) + "\t</Branches>\n")));
+    EXPECT_EQ(ProjectNameText(CurrentProject.header.name), QStringLiteral("R&amp;D"));
+    EXPECT_EQ(Name(CurrentProject.header.name), QStringLiteral("R&amp;D"));
+    EXPECT_EQ(ProjectNameText(CurrentProject.header.lastChange), QStringLiteral("&lt;3&gt;"));
+    EXPECT_EQ(ProjectNameText(CurrentProject.branches[0].name), QStringLiteral("WC & koupelna"));
 }
 
 TEST_F(ProjectFileTest, ResetProjectEmptiesOnlyTheHeaderTexts) {

@@ -322,23 +322,51 @@ TEST_F(XmlTest, DoublesGoThroughParseNumber) {
     }
 }
 
-TEST_F(XmlTest, EveryTextSurvivesAWriteAndARead) {
-    const QStringList texts = {
-        QStringLiteral("a</b>rest"), QStringLiteral("AT&T"),  QStringLiteral("x<y>z"),
-        QStringLiteral("tab\there"), QStringLiteral("l\nf"),  QStringLiteral("c\rr"),
-        QStringLiteral("&amp;"),     QStringLiteral("&#9;&"), QStringLiteral("<"),
-        QStringLiteral("</"),        QStringLiteral(">"),     QString(),
+// Each text is written as itself where the format carries it, and as a
+// numeric character reference only where it does not; every text reads back
+// exactly.
+TEST_F(XmlTest, TextsAreWrittenAsThemselvesAndReadBackExactly) {
+    const struct {
+        QString text;
+        QString written; // between <T> and </T>
+    } cases[] = {
+        {QStringLiteral("R&D <DN25>"), QStringLiteral("R&D <DN25>")},
+        {QStringLiteral("a>b & c<d"), QStringLiteral("a>b & c<d")},
+        {QStringLiteral("a<b"), QStringLiteral("a<b")},
+        {QStringLiteral("&amp; &lt;3&gt; &#65; &#x9; &#"),
+         QStringLiteral("&amp; &lt;3&gt; &#65; &#x9; &#")},
+        {QStringLiteral("a</b>rest"), QStringLiteral("a&#60;/b>rest")},
+        {QStringLiteral("</"), QStringLiteral("&#60;/")},
+        {QStringLiteral("<</x"), QStringLiteral("<&#60;/x")},
+        // The closing tag's "</" follows a "<" at the end.
+        {QStringLiteral("ends<"), QStringLiteral("ends&#60;")},
+        {QStringLiteral("<"), QStringLiteral("&#60;")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab&#9;here")},
+        {QStringLiteral("l\nf c\rr"), QStringLiteral("l&#10;f c&#13;r")},
+        {QStringLiteral("<\t"), QStringLiteral("<&#9;")},
+        // A text that holds a form the reader turns back keeps its "&".
+        {QStringLiteral("&#9;"), QStringLiteral("&#38;#9;")},
+        {QStringLiteral("&#38;&#60;/"), QStringLiteral("&#38;#38;&#38;#60;/")},
+        {QStringLiteral("&&#10;"), QStringLiteral("&&#38;#10;")},
+        {QStringLiteral("\u2603 \U0001F525"), QStringLiteral("\u2603 \U0001F525")},
+        {QString(), QString()},
     };
     const QString path = Path(QStringLiteral("texts.xml"));
     CXmlSave save;
     ASSERT_TRUE(save.Open(path));
     save.WriteHeader();
     save.BeginElement(u"P");
-    for (const QString& text : texts)
-        save.WriteString(u"T", text);
+    for (const auto& c : cases)
+        save.WriteString(u"T", c.text);
     save.WriteString(u"End", u"last");
     save.EndElement(u"P");
     ASSERT_TRUE(save.Close());
+
+    QString expected = QChar(0xFEFF) + Declaration + QStringLiteral("<P>\n");
+    for (const auto& c : cases)
+        expected += QStringLiteral("\t<T>") + c.written + QStringLiteral("</T>\n");
+    expected += QStringLiteral("\t<End>last</End>\n</P>\n");
+    EXPECT_EQ(ReadBytes(path), Utf16Bytes(expected));
 
     CXmlLoad load;
     ASSERT_TRUE(load.Open(path));
@@ -351,30 +379,21 @@ TEST_F(XmlTest, EveryTextSurvivesAWriteAndARead) {
             read << text;
         load.GetString(u"End", end);
     }
-    EXPECT_EQ(read, texts);
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(read[i], cases[i].text) << cases[i].written.toStdString();
     EXPECT_EQ(end, QStringLiteral("last"));
-
-    const QByteArray bytes = ReadBytes(path);
-    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>a&lt;/b&gt;rest</T>\n"))));
-    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>tab&#9;here</T>\n"))));
-    EXPECT_TRUE(bytes.contains(Utf16Bytes(QStringLiteral("<T>&amp;amp;</T>\n"))));
 }
 
-TEST_F(XmlTest, FilesOfTheUnescapingWriterStillRead) {
+// A file's text is given as it stands; only the five references the writer
+// makes are turned back.
+TEST_F(XmlTest, AFilesTextIsGivenAsItStands) {
     CXmlLoad load;
-    ASSERT_TRUE(load.Open(
-        WriteUtf16(QStringLiteral("old.xml"),
-                   Declaration + "<P>\n\t<V>AT&T a<b &x; &#65; & </V>\n\t<W>&amp;</W>\n</P>\n")));
-    ASSERT_TRUE(load.CheckHeader());
-    QString v, w;
-    while (load.ReadElement() != 0) {
-        load.GetString(u"V", v);
-        load.GetString(u"W", w);
-    }
-    EXPECT_EQ(v, QStringLiteral("AT&T a<b &x; &#65; & "));
-    // The one kind of text that reads differently: a literal character
-    // reference of the six the writer produces.
-    EXPECT_EQ(w, QStringLiteral("&"));
+    LoadValue(load, QStringLiteral("R&amp;D &lt;3&gt; AT&T &x; &#65; &#x9; &#09; &#9 "
+                                   "&#9;&#10;&#13;&#60;&#38;"));
+    QString text;
+    ASSERT_TRUE(load.GetString(u"V", text));
+    EXPECT_EQ(text, QStringLiteral("R&amp;D &lt;3&gt; AT&T &x; &#65; &#x9; &#09; &#9 \t\n\r<&"));
 }
 
 TEST_F(XmlTest, FailedWriteKeepsThePreviousFile) {

@@ -138,15 +138,15 @@ TEST_F(RecordFileTest, ReaderTakesElementsByDepthAndName) {
 
 TEST_F(RecordFileTest, RepeatedDatesReadAsWritten) {
     // The third date's text read is the fourth's raw text: that one still
-    // has its "&amp;" decoded.
-    const char* dates[] = {"01.02.2024", "01.02.2024", "a&amp;amp;b", "a&amp;b", "a&amp;b", ""};
+    // has its reference turned back.
+    const char* dates[] = {"01.02.2024", "01.02.2024", "a&#38;#38;b", "a&#38;b", "a&#38;b", ""};
     QString body = QStringLiteral("<Record>\n\t<Items>\n");
     for (const char* date : dates)
         body += QStringLiteral("\t\t<Item>\n\t\t\t<Date>%1</Date>\n\t\t</Item>\n").arg(date);
     body += QStringLiteral("\t</Items>\n</Record>\n");
     ASSERT_TRUE(ReadRecordFile(WriteFile(QStringLiteral("dates.r740"), body), RecordData));
     ASSERT_EQ(RecordData.SampleCount, 6);
-    const QStringList read = {"01.02.2024", "01.02.2024", "a&amp;b", "a&b", "a&b", ""};
+    const QStringList read = {"01.02.2024", "01.02.2024", "a&#38;b", "a&b", "a&b", ""};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(RecordData.SampleTable[i].date, read[i]) << i;
 }
