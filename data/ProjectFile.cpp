@@ -121,6 +121,17 @@ void ReadBranchField(BranchRecord& branch, FileNames& names) {
     }
 }
 
+// Whether the piece just read, at `depth` after `previous`, is an element
+// of a project at the project's level: a header field, or the opening line of
+// the branch list. A file of another program whose root is also named
+// Project holds none of them.
+bool IsProjectElement(int depth, int previous, QStringView tag) {
+    if (depth == 1)
+        return tag == DeviceTag || tag == VersionTag || tag == NameTag || tag == LastChangeTag ||
+               tag == BranchCountTag;
+    return depth == 2 && previous == 1 && tag == BranchesTag;
+}
+
 void ReadHeaderField(ProjectHeader& header, FileNames& names) {
     QString text;
     if (XmlLoad.GetString(NameTag, text))
@@ -209,6 +220,7 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
     int depth = 0;
     bool ended = false;
     bool inRoot = false;
+    bool projectElements = false;
     try {
         for (;;) {
             const int previous = depth;
@@ -239,6 +251,7 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
                 inRoot = true;
                 continue;
             }
+            projectElements = projectElements || IsProjectElement(depth, previous, XmlLoad.tag);
             if (depth == 1) {
                 ReadHeaderField(scratch.header, names);
             } else if (depth == 3) {
@@ -265,6 +278,12 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
         result.error =
             TranslateFormat(QStringLiteral("The file ends before the end of the element %s"),
                             open.empty() ? ProjectTag.toString() : open.back());
+        return false;
+    }
+    if (!projectElements) {
+        // A Project root with nothing of a project in it: another
+        // program's file, which a later Save would replace.
+        result.error = notProject;
         return false;
     }
 

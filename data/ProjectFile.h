@@ -21,8 +21,8 @@ struct ProjectFileRead {
     // Why the file was refused, for the user: the system's reason when it
     // could not be opened (it is missing, a folder, a named pipe...), "This
     // is not a project file" (translated) when its first line lacks "xml" or
-    // its root element is not a Project, or the element at fault. Empty when
-    // the file was read.
+    // its root element is not a Project or holds nothing of one, or the
+    // element at fault. Empty when the file was read.
     QString error;
     // The file holds more than MaxBranches branches; only the first
     // MaxBranches were read.
@@ -43,7 +43,9 @@ struct ProjectFileRead {
 // count becomes the number read.
 //
 // False when the file cannot be opened, when its first line lacks "xml",
-// when its root element is not a Project (a record file, for one), when it
+// when its root element is not a Project (a record file, for one) or holds
+// none of a project's elements directly (Device, Version, Name, Last_Change,
+// Branch_Count, Branches: another program's Project file), when it
 // ends before its root element does (a file cut short), when a
 // whole-number element holds no whole number, and when a number element holds
 // no number (IsFileNumber: the "nan" and "inf" the writer puts for values

@@ -383,6 +383,49 @@ TEST_F(ProjectFileTest, UnreadableFilesAreRefusedWithTheReason) {
     }
 }
 
+// Another program's file whose root is also named Project holds none of a
+// project's elements at the project's level; it is refused as a file of
+// another root is. A project file that lacks some of them still opens.
+TEST_F(ProjectFileTest, AProjectRootWithoutAProjectsElementsIsRefused) {
+    const QString buildTool = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n"
+        "<Project>\n"
+        "  <PropertyGroup>\n    <Name>Tool</Name>\n    <OutputType>Exe</OutputType>\n"
+        "  </PropertyGroup>\n"
+        "  <ItemGroup>\n    <Branches>x</Branches>\n  </ItemGroup>\n"
+        "</Project>\n");
+    const struct {
+        const char* what;
+        QString content; // the whole file
+        bool opens;
+    } cases[] = {
+        {"a build tool's project", buildTool, false},
+        {"an empty root", Declaration + "<Project>\n</Project>\n", false},
+        {"only elements no project has",
+         Declaration + "<Project>\n\t<Title>x</Title>\n</Project>\n", false},
+        {"only a device", Declaration + "<Project>\n\t<Device>x</Device>\n</Project>\n", true},
+        {"only a name", Declaration + "<Project>\n\t<Name>Hall</Name>\n</Project>\n", true},
+        {"only a branch list",
+         Declaration + "<Project>\n\t<Branches>\n" + BranchLines(QStringLiteral("B"), 1.0) +
+             "\t</Branches>\n</Project>\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillSmallProject();
+        const QByteArray before = ImageBytes();
+        ProjectFileRead read;
+        EXPECT_EQ(LoadProjectFile(WriteUtf16(QStringLiteral("root.proj"), c.content), &read),
+                  c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(read.error.isEmpty());
+        } else {
+            EXPECT_EQ(read.error, QStringLiteral("This is not a project file"));
+            EXPECT_EQ(ImageBytes(), before);
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, NonWholeNumberFailsCleanlyAndLeavesTheProjectUnchanged) {
     const struct {
         const char* field;

@@ -237,41 +237,60 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
     }
 }
 
-// A record file chosen through "All files" is refused by name; the project,
-// its file name and its caption stay, and a later Save goes to the project's
-// own file, not over the record file.
-TEST_F(ProjectFileActionsTest, ARecordFileIsNotOpenedAsAProject) {
+// A record file, or another program's file whose root is also named Project,
+// chosen through "All files" is refused by name; the project, its file name
+// and its caption stay, and a later Save goes to the project's own file, not
+// over the file chosen.
+TEST_F(ProjectFileActionsTest, AFileOfAnotherKindIsNotOpenedAsAProject) {
     TMainF& window = StartIdle();
     const QString good = WriteProjectFile(QStringLiteral("good.proj"), QStringLiteral("Good"));
     dialogs.ExpectOpenFile(good);
     window.mOpenPrj->trigger();
+
     const QString record = TempPath(QStringLiteral("boiler.r740"));
     ASSERT_TRUE(
         QFile::copy(SourcePath(QStringLiteral("tests/fixtures/record-small.r740")), record));
-    QFile recordFile(record);
-    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
-    const QByteArray recordBytes = recordFile.readAll();
-    recordFile.close();
+    // A build tool's project, in UTF-16 as that tool may write it.
+    const QString buildTool = TempPath(QStringLiteral("tool.proj"));
+    {
+        const QString text = QStringLiteral(
+            "\uFEFF<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<Project>\n  <PropertyGroup>\n"
+            "    <Name>Tool</Name>\n  </PropertyGroup>\n</Project>\n");
+        QFile out(buildTool);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
 
-    dialogs.ExpectOpenFile(record);
-    dialogs.ExpectMessage(DialogAnswer::Ok,
-                          QStringLiteral("The project file could not be read\n") + record +
-                              QStringLiteral("\nThis is not a project file"),
-                          QStringLiteral("Error"));
-    window.mOpenPrj->trigger();
-    EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(window.ProjectFileName, good);
-    EXPECT_EQ(ProjectName(), QStringLiteral("Good"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + good);
-    EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+    QString name = QStringLiteral("Good");
+    for (const QString& other : {record, buildTool}) {
+        SCOPED_TRACE(other.toStdString());
+        QFile otherFile(other);
+        ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = otherFile.readAll();
+        otherFile.close();
 
-    Edit(window, QStringLiteral("Better"));
-    window.mSave->trigger();
-    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(recordFile.readAll(), recordBytes);
-    ProjectFileRead read;
-    ASSERT_TRUE(LoadProjectFile(good, &read));
-    EXPECT_EQ(ProjectName(), QStringLiteral("Better"));
+        const QString status = window.StatusText();
+        dialogs.ExpectOpenFile(other);
+        dialogs.ExpectMessage(DialogAnswer::Ok,
+                              QStringLiteral("The project file could not be read\n") + other +
+                                  QStringLiteral("\nThis is not a project file"),
+                              QStringLiteral("Error"));
+        window.mOpenPrj->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(window.ProjectFileName, good);
+        EXPECT_EQ(ProjectName(), name);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + good);
+        EXPECT_EQ(window.StatusText(), status);
+
+        name += QStringLiteral("+");
+        Edit(window, name);
+        window.mSave->trigger();
+        ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(otherFile.readAll(), otherBytes);
+        ProjectFileRead read;
+        ASSERT_TRUE(LoadProjectFile(good, &read));
+        EXPECT_EQ(ProjectName(), name);
+    }
 }
 
 TEST_F(ProjectFileActionsTest, AFileOfMoreThanSixtyBranchesOpensTheFirstSixtyAndSaysSo) {
