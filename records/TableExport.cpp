@@ -6,6 +6,7 @@
 #include "platform/WholeFile.h"
 #include "records/AnySepNumber.h"
 #include "records/XlsWriter.h"
+#include "records/XlsxCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,11 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <xlsxwriter.h>
 
@@ -57,12 +63,47 @@ void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
     out.Write(text.sliced(plain));
 }
 
+// Why the library's part, or the archive, of `cutSize` bytes was cut short,
+// in the system's words where they can be told: the library does not keep
+// the reasons of the writes it lets fail. A part that reached the largest
+// file this process may write was stopped by that limit. A part larger than
+// what the temporary folder still has free, now that the library has closed
+// and removed its parts, ran out of room there.
+QString CutWorkbookReason(qint64 cutSize, const QString& what) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        quint64(cutSize) >= quint64(limit.rlim_cur))
+        return QString::fromLocal8Bit(std::strerror(EFBIG));
+    struct statvfs space {};
+    if (cutSize > 0 && ::statvfs(QFile::encodeName(QDir::tempPath()).constData(), &space) == 0 &&
+        quint64(space.f_bavail) * space.f_frsize < quint64(cutSize))
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QStringLiteral("The workbook was not written whole (%1)").arg(what);
+}
+
+// A failure the library reports itself: the system's reason when the last
+// failed call left one that says why a file could not be written, else the
+// library's own text.
+QString WorkbookLibraryReason(lxw_error failure, int systemError) {
+    switch (systemError) {
+    case EFBIG:
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    default:
+        return QString::fromUtf8(lxw_strerror(failure));
+    }
+}
+
 // The Office Open XML workbook: the same cells through libxlsxwriter, which
 // writes to a file of its own choosing. It writes into a temporary file in
 // the system's temporary folder, so that an export cut short leaves nothing
-// in the user's folder; the finished workbook is then copied into the target
-// through the same whole-file writer as the other exports, so that it is
-// refused, kept whole and given permissions in the same way.
+// in the user's folder. The finished workbook is then read back and checked
+// whole, since the library does not check the writes of its own temporary
+// parts, and only then copied into the target through the same whole-file
+// writer as the other exports, so that it is refused, kept whole and given
+// permissions in the same way.
 bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error, int& cutTexts) {
     auto fail = [&](const QString& why) {
         if (error)
@@ -95,6 +136,8 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error,
     const int rows = grid.Rows();
     const int columns = grid.Columns();
     const QString separator = LocaleDecimalSeparator();
+    // What the workbook must hold when it is read back.
+    XlsxCells given;
     lxw_error cellError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int r = 0; r < rows && cellError == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < columns && cellError == LXW_NO_ERROR; ++c) {
@@ -104,37 +147,41 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error,
             if (ok) {
                 cellError =
                     worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr);
+                ++given.cells;
                 continue;
             }
             cutTexts += IsCutInWorkbook(text) ? 1 : 0;
-            cellError = worksheet_write_string(
-                sheet, lxw_row_t(r), lxw_col_t(c),
-                WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8().constData(), nullptr);
+            const QByteArray utf8 = WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8();
+            cellError = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
+                                               nullptr);
+            // An empty text makes no cell.
+            if (!utf8.isEmpty()) {
+                ++given.cells;
+                ++given.texts;
+            }
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;
     if (cellError != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(cellError)));
     if (closed != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(closed)));
+        return fail(WorkbookLibraryReason(closed, closeErrno));
 
     // libxlsxwriter wrote through a name of its own; read what it wrote.
-    if (!target.Open(fileName))
-        return fail(target.ErrorString());
     QFile written(workbookFile.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return fail(written.errorString());
-    QByteArray chunk;
-    for (;;) {
-        chunk = written.read(1 << 16);
-        if (chunk.isEmpty())
-            break;
-        if (!target.Write(chunk))
-            return fail(target.ErrorString());
-    }
+    const QByteArray bytes = written.readAll();
     if (written.error() != QFileDevice::NoError)
         return fail(written.errorString());
-    if (!target.Commit())
+    QString cut;
+    qint64 cutSize = 0;
+    if (!XlsxIsWhole(bytes, given, &cut, &cutSize))
+        return fail(CutWorkbookReason(cutSize, cut));
+
+    if (!target.Open(fileName) || !target.Write(bytes) || !target.Commit())
         return fail(target.ErrorString());
     return true;
 }

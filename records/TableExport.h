@@ -46,8 +46,11 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName, QString* er
 // A workbook of three sheets with grid cell (row r, column c) in the first
 // sheet at 1-based row r + 1 and column c + 1: a number where
 // StrToFloatAnySep accepts the text, the text otherwise. An Excel 97-2003
-// workbook, or an Office Open XML one for a name ending in ".xlsx". False
-// when the workbook cannot be written; `error` then says why. A text longer
+// workbook, or an Office Open XML one for a name ending in ".xlsx", which is
+// read back and replaces the file only when it holds every cell. False when
+// the workbook cannot be written whole; `error` then says why, in the
+// system's words where they are known ("File too large", "No space left on
+// device"), and any earlier file is left as it was. A text longer
 // than a cell holds (XlsWriter::MaxTextLength) is cut to it at a whole
 // character; `cutTexts` gets the number of texts cut in the workbook written.
 bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr,
