@@ -153,9 +153,9 @@ constexpr qsizetype QuotedNumberLength = 40;
 
 bool WriteRecordFile(const QString& fileName, const RecordTables& tables, QString* reason) {
     CXmlSave& xml = XmlSave;
-    const auto fail = [&xml, reason] {
+    const auto fail = [reason] {
         if (reason)
-            *reason = xml.ErrorString();
+            *reason = XmlSave.ErrorString();
         return false;
     };
     if (!xml.Open(fileName))

@@ -585,7 +585,7 @@ TEST_F(TransferWindowTest, SaveAsOverAChosenSlotAsksFirstAndNoKeepsTheDialogOpen
     OpenFromDevice(0);
     RenameOnPage(QStringLiteral("Kotelna 3"));
     k740sim_reset();
-    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [this](QDialog& d) {
+    dialogs.ExpectShowModal(QStringLiteral("ProjectWriteF"), [](QDialog& d) {
         TProjectWriteF& f = WriteDialog(d);
         EXPECT_EQ(f.editProjectName->text(), QStringLiteral("Kotelna 3"));
         ClickItem(f.ProjectListView, 1);
