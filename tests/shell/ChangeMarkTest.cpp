@@ -16,10 +16,21 @@
 
 using platform::DialogAnswer;
 
+namespace {
+
+QByteArray LastChange() {
+    return QByteArray(reinterpret_cast<const char*>(CurrentProject.header.lastChange),
+                      sizeof CurrentProject.header.lastChange);
+}
+
+} // namespace
+
 class ChangeMarkTest : public EditorTest {
 protected:
     // Three branches of a valve with a presetting, saved to a file through
-    // Save as: nothing to save.
+    // Save as: nothing to save. Its date stamp is of this minute, as every
+    // change made in the test stamps it, so that only what the change does
+    // to the names and records can bring the mark.
     void StartSaved() {
         LetChangesGo();
         window->actNewPrj->trigger();
@@ -29,6 +40,7 @@ protected:
             CurrentProject.branches[i].finalPresetting = 4.0f;
             CurrentProject.branches[i].requestedFlow = 250.0;
         }
+        window->StampProjectDate();
         window->RebuildTree();
         dialogs.ExpectSaveFile(TempPath(QStringLiteral("saved.proj")));
         window->actSaveAs->trigger();
@@ -120,9 +132,11 @@ TEST_F(ChangeMarkTest, EveryChangeShowsTheMarkEnablesSaveAndIsAskedAboutAtClosin
         SCOPED_TRACE(c.what);
         SetUnits(2, 5); // kPa and l/h
         StartSaved();
+        const QByteArray stamp = LastChange();
         c.change();
         ASSERT_EQ(dialogs.Pending(), 0);
         ASSERT_FALSE(window->ProjectEditPending || window->BranchEditPending);
+        ASSERT_EQ(LastChange(), stamp) << "the date stamp alone would bring the mark";
 
         EXPECT_TRUE(window->windowTitle().endsWith(QLatin1Char('*')));
         EXPECT_TRUE(window->mSave->isEnabled());
