@@ -10,6 +10,7 @@
 #include "link/StatusSink.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
+#include "transfer/ProjectOnDevice.h"
 #include "transfer/SlotWrite.h"
 
 #include <QByteArray>
@@ -73,10 +74,10 @@ public:
     bool UpdatingControls = false;
     bool NewBranchPending = false;
     int32_t DeviceSlot = 0;
-    // What the program keeps of its reads and writes of DeviceSlot, and of a
-    // save as whose new slot could not be told, for the next save of this
-    // project. Whatever replaces the project starts it anew.
-    ProjectSlotMemory SlotMemory;
+    // What the program believes DeviceSlot holds of this project, and what it
+    // keeps of its writes for the project's next save. Whatever replaces the
+    // project starts it anew.
+    ProjectOnDevice OnDevice;
     int32_t LastFirmware = 0;
     // The path of the valve-database file opened last is kept with the valve
     // database (ValveFilePath in data/ValveDatabase.h).
@@ -228,13 +229,11 @@ public:
     // A save has written the confirmed project to the place whose copy is
     // given.
     void MarkSaved(QByteArray& copy);
-    // What the project's file and its instrument slot hold, as the project
-    // was made, opened or read from there or last saved there; empty when
-    // the place's content is not known (a place not yet written, or written
-    // with an outcome that could not be told): such a place is behind
-    // whatever the editor holds.
+    // What the project's file holds, as the project was made, opened from
+    // there or last saved there; empty when not known: the file is then
+    // behind whatever the editor holds. What its instrument slot holds is
+    // kept by OnDevice.
     QByteArray FileCopy;
-    QByteArray DeviceCopy;
 
     // Start-up.
     void CmCreate();
@@ -250,9 +249,10 @@ public:
     void actNewPrjExecute();
     void actOpenPrjFileExecute();
     // Makes the project just read into CurrentProject the editor's: the tree,
-    // its first branch and the Project page, neither new nor modified, from
-    // the instrument or else from its file.
-    void ShowOpenedProject(bool fromDevice);
+    // its first branch and the Project page, neither new nor modified. With
+    // `listed`, the slot header it was read under, it comes from the
+    // instrument; without, from its file.
+    void ShowOpenedProject(const ProjectHeader* listed = nullptr);
     void actSaveExecute();
     void actSaveAsExecute();
     // Writes the project to `fileName`; on failure the status and

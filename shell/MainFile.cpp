@@ -32,7 +32,6 @@ void TMainF::actNewPrjExecute() {
     IsNewProject = true;
     IsFromDevice = false;
     HasFileName = false;
-    SlotMemory = {};
     RebuildTree();
     InitBranch(0);
     ShowBranchPage(0);
@@ -40,7 +39,7 @@ void TMainF::actNewPrjExecute() {
     // The new project lives nowhere yet: it has changes once it differs
     // from the empty project it starts as.
     FileCopy = ConfirmedContent();
-    DeviceCopy.clear();
+    OnDevice.Forget();
     UpdateCaptionAndActions();
     PageEdit->setCurrentWidget(TabPrj);
     SetStatus(Translate(QStringLiteral("New project")));
@@ -62,7 +61,7 @@ void TMainF::actOpenPrjFileExecute() {
         return;
     }
     ProjectFileName = fileName;
-    ShowOpenedProject(false);
+    ShowOpenedProject();
     SetStatus(Translate(QStringLiteral("Project opened")));
     if (read.branchesLeftOut) {
         platform::CurrentDialogs().MessageBox(
@@ -82,7 +81,8 @@ void TMainF::actOpenPrjFileExecute() {
                 TranslateCStr(QStringLiteral("Open")));
 }
 
-void TMainF::ShowOpenedProject(bool fromDevice) {
+void TMainF::ShowOpenedProject(const ProjectHeader* listed) {
+    const bool fromDevice = listed != nullptr;
     RebuildTree();
     if (CurrentProject.header.branchCount > 0) {
         ShowBranchPage(0);
@@ -97,9 +97,12 @@ void TMainF::ShowOpenedProject(bool fromDevice) {
     // The place it came from holds it as it is now; what was kept of the
     // project before it belongs to that project.
     FileCopy.clear();
-    DeviceCopy.clear();
-    (fromDevice ? DeviceCopy : FileCopy) = ConfirmedContent();
-    SlotMemory = {};
+    if (fromDevice)
+        OnDevice.Opened(*listed, ConfirmedContent());
+    else {
+        OnDevice.Forget();
+        FileCopy = ConfirmedContent();
+    }
     UpdateCaptionAndActions();
     UpdatingControls = false;
 }

@@ -60,8 +60,7 @@ void TMainF::actReadProjectExecute() {
     TakeOverProject(*read);
     ProjectFileName = DeviceProjectLabel(CurrentProject.header);
     DeviceSlot = slot;
-    ShowOpenedProject(true);
-    SlotMemory.ownHeaders = {SlotHeaders[slot]};
+    ShowOpenedProject(&SlotHeaders[slot]);
 }
 
 void TMainF::actSaveProjectK740Execute() {
@@ -86,7 +85,7 @@ bool TMainF::SaveProjectToDevice() {
     // A slot that now holds another project is overwritten only when the
     // user says so; No writes nothing and keeps the project modified. The
     // project's own writing there, confirmed or not, is no other project.
-    save.ownHeaders = SlotMemory.ownHeaders;
+    save.ownHeaders = OnDevice.OwnHeaders();
     save.overwriteOther = [this, slot, &caption](const QString& nameInSlot) {
         return AskYes(SlotHoldsOtherText(slot, nameInSlot), caption);
     };
@@ -100,7 +99,7 @@ bool TMainF::SaveProjectToDevice() {
 
 void TMainF::TakeSlotWrite(const SlotWrite& write, const QString& caption) {
     const bool moved = !IsFromDevice || DeviceSlot != write.slot;
-    SlotMemory.Take(write, IsFromDevice ? DeviceSlot : -1);
+    OnDevice.Take(write, IsFromDevice ? DeviceSlot : -1, ConfirmedContent());
     if (!write.Landed())
         return;
     // The project lives in that slot now, whatever it was before, and in
@@ -112,10 +111,6 @@ void TMainF::TakeSlotWrite(const SlotWrite& write, const QString& caption) {
     IsNewProject = false;
     if (!HasFileName && (moved || write.Written()))
         ProjectFileName = DeviceProjectLabel(CurrentProject.header);
-    if (write.Written())
-        MarkSaved(DeviceCopy);
-    else
-        DeviceCopy.clear();
     // The slot's old header may stand over part of the new records.
     if (!write.Written() && !write.slotWhole)
         ShowBox(SlotIncompleteText(write.slot), caption);
@@ -142,7 +137,7 @@ void TMainF::actSaveAsProjectK740Execute() {
             choice.typedName = ProjectWriteF->editProjectName->text();
             return choice;
         },
-        &SlotMemory, refused);
+        OnDevice.UnconfirmedNewSlot(), refused);
     TakeSlotWrite(write, caption);
     // A name typed in the list renamed the project.
     if (ProjectNameText(CurrentProject.header.name) != nameBefore)

@@ -645,7 +645,7 @@ bool TMainF::FileNeedsSaving() const {
 }
 
 bool TMainF::DeviceNeedsSaving() const {
-    return IsFromDevice && ConfirmedContent() != DeviceCopy;
+    return IsFromDevice && OnDevice.Behind(ConfirmedContent());
 }
 
 void TMainF::MarkSaved(QByteArray& copy) {

@@ -229,33 +229,33 @@ QString SlotIncompleteText(int slot) {
 
 QString EarlierSaveReachedText(int slot) {
     return TranslateFormat(QStringLiteral("An earlier save of this project to the device, which "
-                                          "could not be confirmed, had reached it: slot %s held "
-                                          "it. The project was written there again, not into a "
-                                          "new slot."),
+                                          "could not be confirmed, had reached it: slot %s already "
+                                          "holds the project as it is. It was not stored a second "
+                                          "time."),
                            QString::number(slot + 1));
 }
 
 namespace {
 
-// Whether listed slot `slot` still holds exactly `sent`: its listed header,
-// and the branch records read now.
-bool SlotStillHolds(TFix64& connected, int slot, const ProjectImage& sent) {
-    if (std::memcmp(&SlotHeaders[slot], &sent.header, sizeof(ProjectHeader)) != 0)
+// Whether listed slot `slot` holds exactly `image`: its listed header, and
+// the branch records read now.
+bool SlotHolds(TFix64& connected, int slot, const ProjectImage& image) {
+    if (std::memcmp(&SlotHeaders[slot], &image.header, sizeof(ProjectHeader)) != 0)
         return false;
-    const int records = std::clamp<int>(sent.header.branchCount, 0, MaxBranches);
+    const int records = std::clamp<int>(image.header.branchCount, 0, MaxBranches);
     if (records == 0)
         return true;
     auto inSlot = std::make_unique<ProjectImage>();
     const auto length = static_cast<uint16_t>(records * sizeof(BranchRecord));
     connected.ReadEeprom(DeviceMemoryMap::ProjectBranches(slot), Bytes(inSlot->branches), length);
-    return std::memcmp(inSlot->branches, sent.branches, length) == 0;
+    return std::memcmp(inSlot->branches, image.branches, length) == 0;
 }
 
 } // namespace
 
 SlotWrite WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                          const std::function<SaveAsChoice(const QStringList&, int)>& choose,
-                         const ProjectSlotMemory* memory,
+                         int unconfirmedNewSlot,
                          const std::function<void(const QString&)>& refused) {
     SlotWriter writer(-1, false);
     QString typedName; // the name typed for the project, if any
@@ -275,41 +275,43 @@ SlotWrite WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& proje
             return;
         typedName = choice.typedName;
 
-        ConfigBlockLayout block = ConfigBlock;
         int target = choice.targetSlot;
         // A slot chosen from the list is one of the projects just listed; any
-        // other would be out of the instrument's lists once written.
-        if (target >= count)
+        // other would be out of the instrument's lists once written. A new
+        // slot needs a name and a free slot; without either nothing is
+        // written and nothing changes.
+        if (target >= count || (target < 0 && (choice.typedName.isEmpty() || count >= MaxProjects)))
             return;
-        if (target < 0) {
-            // A new slot needs a name and a free slot; without either nothing
-            // is written and nothing changes.
-            if (choice.typedName.isEmpty() || count >= MaxProjects)
-                return;
-            target = count;
-            // An earlier save as of this very project that could not be
-            // told may have put it into a new slot after all: listed, and
-            // holding exactly what that save sent, the slot is this
-            // project's, not a place for a second copy.
-            const int earlier = memory ? memory->unconfirmedNewSlot : -1;
-            if (earlier >= 0 && earlier < count && memory->unconfirmedNewSent &&
-                SlotStillHolds(connected, earlier, *memory->unconfirmedNewSent)) {
-                target = earlier;
-                wentBack = true;
-            }
-        }
-        const bool newSlot = target >= count;
-        if (newSlot)
-            block.projectCount = static_cast<uint16_t>(count + 1);
 
         // What is written: the project under the typed name, if any, its
         // names in the instrument's text group. The project itself takes
         // them once it lives in the slot.
         CutBranchCount(project.header);
         converted = std::make_unique<ProjectImage>(project);
-        group = block.textGroup;
+        group = ConfigBlock.textGroup;
         if (!ConvertNamesForDevice(project, *converted, status, refused, choice.typedName))
             return;
+
+        if (target < 0) {
+            // An earlier save as of this project whose outcome could not be
+            // told may have put it into a new slot after all. When that slot
+            // is listed and holds exactly what this save would write, the
+            // project is already there: writing it again elsewhere would
+            // only store it twice. Any other content goes into a new slot,
+            // and the copy the instrument lists stays as it is.
+            if (unconfirmedNewSlot >= 0 && unconfirmedNewSlot < count &&
+                SlotHolds(connected, unconfirmedNewSlot, *converted)) {
+                wentBack = true;
+                writer = SlotWriter(unconfirmedNewSlot, false, SlotHeaders[unconfirmedNewSlot]);
+                writer.MakeCurrent(connected, *converted, ConfigBlock);
+                return;
+            }
+            target = count;
+        }
+        const bool newSlot = target >= count;
+        ConfigBlockLayout block = ConfigBlock;
+        if (newSlot)
+            block.projectCount = static_cast<uint16_t>(count + 1);
         writer =
             newSlot ? SlotWriter(target, true) : SlotWriter(target, false, SlotHeaders[target]);
         writer.Write(connected, status, *converted, block, false);

@@ -85,7 +85,7 @@ QString UnheldNamesText(const QStringList& characters);
 // What a save into the project's own slot checks first and tells the user.
 struct SlotSave {
     // The headers that show the slot holds this project
-    // (ProjectSlotMemory::ownHeaders). When there are any, the slot's header
+    // (ProjectOnDevice::OwnHeaders). When there are any, the slot's header
     // is read before anything is written, and a slot that holds none of them
     // holds another project (deleted and made again on the instrument): it is
     // overwritten only when `overwriteOther`, given the name found there,
@@ -111,8 +111,9 @@ QString SlotGoneText(int slot);
 QString SlotHoldsOtherText(int slot, const QString& nameInSlot);
 // The warning after a write into `slot` that failed part-way.
 QString SlotIncompleteText(int slot);
-// What the user is told when a save as went back into `slot`, which held the
-// project's earlier save as whose outcome could not be told.
+// What the user is told when a save as into a new slot found the project
+// already in `slot`, put there by its earlier save as whose outcome could
+// not be told.
 QString EarlierSaveReachedText(int slot);
 
 // What the user chose in the save-as list.
@@ -131,11 +132,12 @@ struct SaveAsChoice {
 // and ConfigBlock's counts are then unchanged.
 //
 // A new slot is a new slot: no project the instrument lists is written over
-// unless the user chose it. The one exception is `memory`'s new slot of an
-// earlier save as of this same project whose outcome could not be told:
-// when the instrument lists that slot and it still holds exactly what that
-// save sent, the project goes back there (SlotWrite::wentBack), so that it
-// is not stored twice.
+// unless the user chose it. `unconfirmedNewSlot` is the new slot of an
+// earlier save as of this same project whose outcome could not be told
+// (ProjectOnDevice::UnconfirmedNewSlot), or -1. When the instrument lists
+// that slot and it holds byte for byte what this save would write, the
+// project is already there: nothing of it is written again, the slot is
+// made the current one (SlotWrite::wentBack), and it is not stored twice.
 //
 // A typed name becomes the project's name (cut to 16 device characters) once
 // the project lives in the slot (SlotWrite::Landed); its names go over, and
@@ -143,5 +145,5 @@ struct SaveAsChoice {
 // in WriteProjectToSlot.
 SlotWrite WriteProjectAs(TFix64& device, StatusSink& status, ProjectImage& project,
                          const std::function<SaveAsChoice(const QStringList&, int)>& choose,
-                         const ProjectSlotMemory* memory = nullptr,
+                         int unconfirmedNewSlot = -1,
                          const std::function<void(const QString&)>& refused = {});

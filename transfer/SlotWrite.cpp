@@ -18,6 +18,14 @@ uint8_t* Bytes(void* data) {
 // projectCount.
 constexpr uint16_t CountFrame = FramePayload;
 
+// `image` as a slot holds it: its branch count cut to 0..60.
+std::shared_ptr<ProjectImage> InSlot(const ProjectImage& image) {
+    auto held = std::make_shared<ProjectImage>(image);
+    held->header.branchCount =
+        static_cast<int16_t>(std::clamp<int>(held->header.branchCount, 0, MaxBranches));
+    return held;
+}
+
 // What a read-back found in the instrument.
 struct ReadBack {
     bool answered = false; // the read-back's own exchanges all came back
@@ -74,9 +82,7 @@ SlotWriter::SlotWriter(int slot, bool newSlot, std::optional<ProjectHeader> befo
 void SlotWriter::Write(TFix64& connected, StatusSink& status, const ProjectImage& image,
                        const ConfigBlockLayout& block, bool tellBlock) {
     status.SetStatus(TranslateEllipsis(QStringLiteral("Writing project")));
-    auto sent = std::make_shared<ProjectImage>(image);
-    sent->header.branchCount =
-        static_cast<int16_t>(std::clamp<int>(sent->header.branchCount, 0, MaxBranches));
+    const auto sent = InSlot(image);
     outcome.sent = sent;
     const int slot = outcome.slot;
     if (sent->header.branchCount > 0)
@@ -96,6 +102,16 @@ void SlotWriter::Write(TFix64& connected, StatusSink& status, const ProjectImage
     // slot, never with a current slot it does not count.
     connected.WriteEeprom(DeviceMemoryMap::ConfigBlock + CountFrame, Bytes(&written) + CountFrame,
                           sizeof written - CountFrame);
+    connected.WriteEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&written), CountFrame);
+    blockWritten = true;
+}
+
+void SlotWriter::MakeCurrent(TFix64& connected, const ProjectImage& image,
+                             const ConfigBlockLayout& block) {
+    outcome.sent = InSlot(image);
+    outcome.slotWhole = true;
+    written = block;
+    written.currentSlot = static_cast<uint16_t>(outcome.slot);
     connected.WriteEeprom(DeviceMemoryMap::ConfigBlock, Bytes(&written), CountFrame);
     blockWritten = true;
 }
@@ -140,32 +156,4 @@ QString NotCurrentText(int slot) {
                                           "but the device may show another project as its "
                                           "current one."),
                            QString::number(slot + 1));
-}
-
-void ProjectSlotMemory::Take(const SlotWrite& write, int placeSlot) {
-    if (write.result == SlotWriteResult::NotWritten)
-        return;
-    if (!write.Landed()) {
-        // A new slot of unknown outcome: the project still lives where it
-        // lived, and the slot is kept for its next save as.
-        unconfirmedNewSlot = write.slot;
-        unconfirmedNewSent = write.sent;
-        return;
-    }
-    if (write.slot == unconfirmedNewSlot) {
-        unconfirmedNewSlot = -1;
-        unconfirmedNewSent.reset();
-    }
-    if (write.Written()) {
-        ownHeaders = {write.sent->header};
-        return;
-    }
-    // The slot holds this project's writing in part, or holds something
-    // unknown: its header is either what went out or what was there before.
-    if (write.slot != placeSlot) {
-        ownHeaders.clear();
-        if (write.before)
-            ownHeaders.push_back(*write.before);
-    }
-    ownHeaders.push_back(write.sent->header);
 }

@@ -44,8 +44,9 @@ struct SlotWrite {
     bool slotWhole = false;
     // Written: the instrument shows the slot as its current project.
     bool current = false;
-    // A save as went back into the slot of an earlier save as of the same
-    // project whose outcome was unknown, instead of into a new slot.
+    // A save as into a new slot found the project already there, in the slot
+    // of an earlier save as of it whose outcome was unknown: nothing of the
+    // project was written again, and no new slot was taken.
     bool wentBack = false;
 
     bool Written() const { return result == SlotWriteResult::Written; }
@@ -74,6 +75,11 @@ public:
     // Fix64Error on a failed exchange.
     void Write(TFix64& connected, StatusSink& status, const ProjectImage& image,
                const ConfigBlockLayout& block, bool tellBlock);
+    // The listed slot was just found to hold `image` (in the instrument's
+    // bytes) whole: nothing of it is written again. Only the block's first
+    // frame goes out, from `block` as just read with the slot as its current
+    // one. Throws Fix64Error on a failed exchange.
+    void MakeCurrent(TFix64& connected, const ProjectImage& image, const ConfigBlockLayout& block);
 
     // The outcome, once the write's connection is closed. When an exchange
     // failed after the first byte went out, its reply may be all that was
@@ -95,27 +101,3 @@ private:
 // The status of a project written whole into `slot` that the instrument may
 // not show as its current one.
 QString NotCurrentText(int slot);
-
-// What the program keeps of its writes for the project in the editor, for
-// the next save of that same project. It belongs to the project: New, Open
-// and Open project from device start it anew.
-struct ProjectSlotMemory {
-    // Headers that, found in the project's slot, show that it holds this
-    // project: as it was opened or last written whole, and what writes not
-    // confirmed sent there (with, after an overwrite not confirmed, the
-    // header the user agreed to overwrite). Any other header is another
-    // project put there since.
-    std::vector<ProjectHeader> ownHeaders;
-    // A save as into a new slot whose outcome could not be told: that slot
-    // and what went out. The next save as into a new slot goes back there
-    // while the slot still holds exactly that.
-    int unconfirmedNewSlot = -1;
-    std::shared_ptr<const ProjectImage> unconfirmedNewSent;
-
-    // Takes the outcome of a write of this project, whose slot on the
-    // instrument was `placeSlot` (-1 for none): what it sent to a slot it now
-    // lives in, or the new slot of unknown outcome. A write that landed in
-    // another slot makes that slot the project's, and the headers of the
-    // former one no longer count.
-    void Take(const SlotWrite& write, int placeSlot);
-};

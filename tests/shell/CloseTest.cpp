@@ -81,14 +81,13 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
         {"file and slot", false, true, true, true, {DiskQuestion, DeviceQuestion}, false, true},
     };
     TMainF& window = StartIdle();
-    // The project of slot 1 as the instrument holds it, so that its save
-    // finds its own project there.
     window.DeviceSlot = 0;
-    ProjectHeader inSlot;
-    k740sim_read_eeprom(DeviceMemoryMap::ProjectSlot(0), &inSlot, sizeof inSlot);
-    window.SlotMemory.ownHeaders = {inSlot};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
+        // The project of slot 1 as the instrument holds it now, so that its
+        // save finds its own project there.
+        ProjectHeader inSlot;
+        k740sim_read_eeprom(DeviceMemoryMap::ProjectSlot(0), &inSlot, sizeof inSlot);
         const QString path = TempPath(QString::fromLatin1(c.situation) + QStringLiteral(".proj"));
         window.IsNewProject = c.isNew;
         window.HasFileName = c.hasFile;
@@ -96,7 +95,7 @@ TEST_F(CloseTest, QuestionsDependOnWhereTheProjectBelongs) {
         // Its places hold what the editor holds; a project with changes
         // differs from what they last got.
         window.FileCopy = window.ConfirmedContent();
-        window.DeviceCopy = window.ConfirmedContent();
+        window.OnDevice.Opened(inSlot, window.ConfirmedContent());
         if (c.modified)
             ToDeviceText(QString::fromLatin1(c.situation), CurrentProject.header.name, 16);
         window.ProjectFileName = c.hasFile ? path : QStringLiteral("K740: slot 1");

@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, CaptionFollowsTheProjectFlags) {
         const QByteArray held =
             c.modified ? QByteArrayLiteral("an older project") : window.ConfirmedContent();
         window.FileCopy = held;
-        window.DeviceCopy = held;
+        window.OnDevice.Opened(CurrentProject.header, held);
         window.IsFromDevice = c.fromDevice;
         window.HasFileName = c.hasFile;
         window.ProjectFileName = QStringLiteral("/p/a.proj");

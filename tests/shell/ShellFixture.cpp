@@ -150,6 +150,6 @@ void ShellTest::LetChangesGo(const TMainF& window) {
 
 void ShellTest::MarkInStep(TMainF& window) {
     window.FileCopy = window.ConfirmedContent();
-    window.DeviceCopy = window.ConfirmedContent();
+    window.OnDevice.Opened(CurrentProject.header, window.ConfirmedContent());
     window.UpdateCaptionAndActions();
 }

@@ -2,6 +2,7 @@
 // a window, against the simulated instrument. After every write the
 // instrument's own memory is compared byte for byte.
 #include "transfer/ProjectTransfer.h"
+#include "transfer/ProjectOnDevice.h"
 
 #include "data/ProjectNames.h"
 #include "tests/support/TestSupport.h"
@@ -51,8 +52,8 @@ protected:
                 listedCount = count;
                 return SaveAsChoice{confirmed, target, name};
             },
-            &memory);
-        memory.Take(last, -1);
+            memory.UnconfirmedNewSlot());
+        memory.Take(last, -1, {});
         return last.Written() ? last.slot : -1;
     }
 
@@ -80,7 +81,7 @@ protected:
     int listedCount = -1;
     int noProjectBoxes = 0;
     SlotWrite last;
-    ProjectSlotMemory memory;
+    ProjectOnDevice memory;
 };
 
 void ExpectClosedOnce() {
@@ -460,7 +461,7 @@ TEST_F(ProjectTransferTest, NamesGoToTheInstrumentInItsTextGroupOrNotAtAll) {
                   [](const QStringList&, int) {
                       return SaveAsChoice{true, -1, QStringLiteral("New")};
                   },
-                  nullptr, refused)
+                  -1, refused)
                   .result,
               SlotWriteResult::NotWritten);
     const QString refusal = UnheldNamesText({QStringLiteral("Č"), QStringLiteral("í")});
@@ -606,7 +607,7 @@ TEST_F(ProjectTransferTest, ASaveAsThatCouldNotTellWhatItWroteMakesNoSecondCopy)
         SCOPED_TRACE(answered);
         k740sim_reset();
         ResetTransferState();
-        memory = {};
+        memory.Forget();
         *project = sim::MakeProject(QStringLiteral("Mine"), 3, 0x60);
         const ConfigBlockLayout before = sim::Config();
         ASSERT_EQ(before.projectCount, 3);

@@ -119,6 +119,89 @@ TEST_F(UnconfirmedWriteTest, ASaveAsOfUnknownOutcomeIsTakenBackOnlyByItsOwnProje
     }
 }
 
+// A save as into a new slot whose outcome could not be told, then the same
+// project changed and saved as into a new slot again: renamed, or with a
+// branch value changed and the name typed again, so that only a branch
+// record tells the two apart. The copy the instrument lists stays byte for
+// byte, and the changed project goes into a slot of its own. Saved again
+// unchanged, the project is already there: no second copy, and nothing of
+// it is written again.
+TEST_F(UnconfirmedWriteTest, ASaveAsOfAChangedProjectKeepsTheCopyTheInstrumentLists) {
+    enum class Change { Rename, BranchValue, Nothing };
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"renamed", Change::Rename},
+        {"a branch value changed, the name typed again", Change::BranchValue},
+        {"nothing changed", Change::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k740sim_reset();
+        LetChangesGo();
+        OpenFromDevice(2); // "Základní škola A", five branches
+        // A change before the first save, so that a later change in the
+        // same minute leaves the header as it went out.
+        Click(BranchNode(0));
+        Type(window->diaBranchRequestedFlow, QStringLiteral("120"));
+        window->diaBrOk->click();
+        ASSERT_FALSE(window->BranchEditPending);
+
+        // Block 2, headers 3, branches 8, header 1, then the block's count
+        // frame, whose reply is lost.
+        ExpectSaveAs(QStringLiteral("Variant A"));
+        LateReply(15, 5000);
+        window->actSaveAsProjectK740->trigger();
+        ASSERT_EQ(dialogs.Pending(), 0);
+        ASSERT_EQ(window->StatusText(), NotResponding);
+        k740sim_set_fault(K740SIM_FAULT_NONE, 0);
+        // The instrument lists it; the program could not tell.
+        ASSERT_EQ(sim::Config().projectCount, 4);
+        ASSERT_EQ(SlotName(3), QStringLiteral("Variant A"));
+        ASSERT_EQ(window->DeviceSlot, 2);
+        const QByteArray variantA = Slot(3);
+        const QByteArray listed = sim::Eeprom(ProjectSlot(0), ProjectSlot(4) - ProjectSlot(0));
+
+        QString name = QStringLiteral("Variant A");
+        if (c.change == Change::Rename) {
+            name = QStringLiteral("Variant B");
+            RenameOnPage(name);
+        } else if (c.change == Change::BranchValue) {
+            Click(BranchNode(0));
+            Type(window->diaBranchRequestedFlow, QStringLiteral("150"));
+            window->diaBrOk->click();
+            ASSERT_FALSE(window->BranchEditPending);
+        }
+        ExpectSaveAs(name);
+        if (c.change == Change::Nothing)
+            dialogs.ExpectMessage(DialogAnswer::Ok, EarlierSaveReachedText(3), SaveAsCaption);
+        const std::size_t writesBefore = sim::Requests(CmdWriteEeprom).size();
+        window->actSaveAsProjectK740->trigger();
+
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(window->StatusText(), Written);
+        const int slot = c.change == Change::Nothing ? 3 : 4;
+        EXPECT_EQ(window->DeviceSlot, slot);
+        EXPECT_EQ(SlotName(slot), name);
+        ExpectSlotHolds(slot, CurrentProject);
+        EXPECT_EQ(sim::Config().projectCount, slot + 1);
+        EXPECT_EQ(sim::Config().currentSlot, slot);
+        EXPECT_FALSE(window->IsModified());
+        // Every project the instrument listed, "Variant A" included, is as
+        // it was.
+        EXPECT_EQ(sim::Eeprom(ProjectSlot(0), ProjectSlot(4) - ProjectSlot(0)), listed);
+        EXPECT_EQ(Slot(3), variantA);
+        if (c.change == Change::Nothing) {
+            // Only the block's frame that makes the slot current was written.
+            const auto writes = sim::Requests(CmdWriteEeprom);
+            ASSERT_EQ(writes.size(), writesBefore + 1);
+            EXPECT_EQ(writes.back().address, DeviceMemoryMap::ConfigBlock);
+        }
+        ExpectClosedOnce();
+    }
+}
+
 // A save as that finds its earlier copy changed on the instrument (another
 // project put there, or the same header over other records) makes a new
 // slot: only a slot still holding exactly what that save sent is its own.
