@@ -202,6 +202,45 @@ TEST_F(UnconfirmedWriteTest, ASaveAsOfAChangedProjectKeepsTheCopyTheInstrumentLi
     }
 }
 
+// A save as over a listed project whose last frame, the one that makes the
+// slot the instrument's current one, is not taken: the instrument falls
+// silent there. The read-back finds the project counted and whole, and the
+// frame it sends again is not taken either. The project is in its slot, and
+// the user is told that the instrument may show another project as current.
+TEST_F(UnconfirmedWriteTest, AProjectFoundWholeButNotMadeCurrentIsToldSo) {
+    OpenFromDevice(1); // "Obytný dům Jih", three branches
+    RenameOnPage(QStringLiteral("Jih 2"));
+    const QByteArray first = Slot(0);
+    const uint16_t currentBefore = sim::Config().currentSlot;
+    ASSERT_NE(currentBefore, 2);
+    ExpectSaveAs(QStringLiteral("Jih 2"), 2);
+    // Block 2, headers 3, branches 5, header 1 and the block's count frame
+    // are taken; the current-slot frame is not.
+    k740sim_set_virtual_clock(1);
+    k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 12);
+    // Once the save has failed, the read-back's reads are answered: the
+    // block 2 and the slot 6, after the link's presence test.
+    bool failed = false;
+    const auto hook = QObject::connect(window, &TMainF::StatusShown, [&](const QString& text) {
+        if (text == NotResponding && !failed) {
+            failed = true;
+            k740sim_set_fault(K740SIM_FAULT_FAIL_AFTER, 1 + 2 + 6);
+        }
+    });
+    window->actSaveAsProjectK740->trigger();
+    QObject::disconnect(hook);
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(window->StatusText(), NotCurrentText(2));
+    ExpectSlotHolds(2, CurrentProject);
+    EXPECT_EQ(sim::Config().currentSlot, currentBefore);
+    EXPECT_EQ(Slot(0), first);
+    EXPECT_EQ(window->DeviceSlot, 2);
+    EXPECT_FALSE(window->IsModified());
+    ExpectClosedOnce();
+}
+
 // A save as that finds its earlier copy changed on the instrument (another
 // project put there, or the same header over other records) makes a new
 // slot: only a slot still holding exactly what that save sent is its own.
