@@ -7,10 +7,12 @@
 // the file and its count is checked, so a short write (a full disk, a size
 // limit) is seen before the rename; a buffered stream would flush its last
 // chunk inside the commit, where the error is lost and a cut file replaces the
-// old one.
+// old one. The temporary file's name is the target's with six random letters
+// added, the target's cut short where both would not fit in a name, so that
+// a target whose name is as long as the file system allows is replaced too.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 namespace platform {
@@ -28,19 +30,21 @@ public:
     // named pipe, a device, a folder, which a rename would replace), the
     // user lacks the right, or the file has no write permission for anyone
     // (a file marked read-only is kept also for root). A link to a regular
-    // file stays a link: the file it points at gets the new content.
-    // A file still open is dropped first.
+    // file stays a link: the file it points at gets the new content. A new
+    // file gets the permissions the umask leaves of 0666, a replaced one
+    // keeps its own. A file still open is dropped first.
     bool Open(const QString& fileName);
-    bool Open() { return Open(file.fileName()); }
-    bool IsOpen() const { return file.isOpen(); }
-    QString FileName() const { return file.fileName(); }
+    bool Open() { return Open(name); }
+    bool IsOpen() const { return fd >= 0; }
+    QString FileName() const { return name; }
 
     // False when this or any earlier write did not reach the file whole.
     bool Write(QByteArrayView bytes);
 
-    // Puts the temporary file in place of the target. False when any write
-    // fell short or the file could not be synced or renamed; the target is
-    // then left as it was and the temporary file is removed.
+    // Syncs the temporary file and renames it over the target. False when
+    // any write fell short or the file could not be synced, closed or
+    // renamed; the target is then left as it was and the temporary file is
+    // removed.
     bool Commit();
     // Drops the temporary file; the target is left as it was.
     void Cancel();
@@ -50,9 +54,16 @@ public:
     QString ErrorString() const { return error; }
 
 private:
-    bool Fail();
+    // Keeps the system's reason `systemError` unless an earlier one is kept;
+    // always false.
+    bool Fail(int systemError);
+    bool Fail(const QString& reason);
 
-    QSaveFile file;
+    QString name;
+    int folder = -1;          // the folder of the file that is replaced
+    QByteArray targetName;    // that file's name in `folder`
+    QByteArray temporaryName; // the temporary file's name in `folder`
+    int fd = -1;              // the temporary file while it is open
     bool failed = false;
     QString error;
 };

@@ -29,6 +29,13 @@ protected:
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
     }
 
+    // The permission bits, or -1 when the file is not there.
+    static mode_t Mode(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                       : mode_t(-1);
+    }
+
     static QByteArray Contents(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -123,6 +130,54 @@ TEST_F(WholeFileTest, FailuresCarryTheSystemsReason) {
     QFile folder(dir.path());
     EXPECT_FALSE(platform::OpenRegularFile(folder, {}, &reason));
     EXPECT_TRUE(reason.endsWith(QStringLiteral(": a folder, not a regular file")));
+}
+
+// A name may be as long as the file system allows (255 bytes): such a file
+// is made and replaced, whatever its characters take, and keeps its
+// permissions; the temporary file beside it has a name that fits. A name one
+// byte longer is refused with the system's reason.
+TEST_F(WholeFileTest, NamesAsLongAsTheFileSystemAllows) {
+    const QString tooLong = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+    const struct {
+        const char* what;
+        QString name;
+        qsizetype bytes;
+    } cases[] = {
+        {"249 bytes", QString(244, u'a') + QStringLiteral(".proj"), 249},
+        {"255 bytes", QString(250, u'b') + QStringLiteral(".proj"), 255},
+        {"two bytes a character", QString(125, QChar(0x0416)) + QStringLiteral(".proj"), 255},
+        {"three bytes a character", QString(83, QChar(0x4E2D)) + QStringLiteral("x.proj"), 255},
+        {"256 bytes", QString(251, u'c') + QStringLiteral(".proj"), 256},
+    };
+    const mode_t umaskBits = ::umask(0);
+    ::umask(umaskBits);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(QFile::encodeName(c.name).size(), c.bytes);
+        const QString path = Path(c.name);
+        WholeFileWriter writer;
+        if (c.bytes > 255) {
+            EXPECT_FALSE(writer.Open(path));
+            EXPECT_EQ(writer.ErrorString(), tooLong);
+            EXPECT_FALSE(WriteWholeFile(path, "new"));
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(WriteWholeFile(path, "first"));
+        EXPECT_EQ(Mode(path), 0666 & ~umaskBits);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+        ASSERT_TRUE(writer.Open(path)) << writer.ErrorString().toStdString();
+        ASSERT_TRUE(writer.Write("second"));
+        EXPECT_TRUE(writer.Commit()) << writer.ErrorString().toStdString();
+        EXPECT_EQ(Contents(path), "second");
+        EXPECT_EQ(Mode(path), 0640u);
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{c.name});
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }
 
 } // namespace

@@ -218,6 +218,28 @@ TEST_F(ExportTextTest, ExistingFileTheUserMayNotWriteIsRefused) {
         qsizetype(std::size(Exports)));
 }
 
+// Every export replaces a file whose name is as long as a name may be (255
+// bytes): the temporary file beside it gets a name that fits.
+TEST_F(ExportTextTest, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
+    for (const Export& e : Exports) {
+        SCOPED_TRACE(e.name);
+        const QString name =
+            QString(255 - qsizetype(qstrlen(e.name)), u'r') + QLatin1String(e.name);
+        const QString path = Path(name);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        EXPECT_TRUE(e.write(TwoSamples(), path));
+        EXPECT_NE(Contents(path), QByteArray("earlier export"));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{name});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 TEST_F(ExportTextTest, FullDiskKeepsTheEarlierFileAndLeavesNoPartialOne) {
     const TextGrid big = SampleGrid(5000);
     for (const Export& e : Exports) {
