@@ -1,6 +1,7 @@
 #include "records/TableExport.h"
 
 #include "data/ParseNumber.h"
+#include "lang/Lang.h"
 #include "platform/CNumericLocale.h"
 #include "platform/Utf16File.h"
 #include "platform/WholeFile.h"
@@ -8,7 +9,6 @@
 #include "records/XlsWriter.h"
 #include "records/XlsxCheck.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -67,15 +67,15 @@ void AppendHtmlCell(platform::Utf16Writer& out, QStringView text) {
 // in the system's words where they can be told: the library does not keep
 // the reasons of the writes it lets fail. A part that reached the largest
 // file this process may write was stopped by that limit. A part larger than
-// what the temporary folder still has free, now that the library has closed
-// and removed its parts, ran out of room there.
-QString CutWorkbookReason(qint64 cutSize, const QString& what) {
+// what the temporary folder `folder` still has free, now that the library has
+// closed and removed its parts, ran out of room there.
+QString CutWorkbookReason(qint64 cutSize, const QString& what, const QString& folder) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         quint64(cutSize) >= quint64(limit.rlim_cur))
         return QString::fromLocal8Bit(std::strerror(EFBIG));
     struct statvfs space {};
-    if (cutSize > 0 && ::statvfs(QFile::encodeName(QDir::tempPath()).constData(), &space) == 0 &&
+    if (cutSize > 0 && ::statvfs(QFile::encodeName(folder).constData(), &space) == 0 &&
         quint64(space.f_bavail) * space.f_frsize < quint64(cutSize))
         return QString::fromLocal8Bit(std::strerror(ENOSPC));
     return QStringLiteral("The workbook was not written whole (%1)").arg(what);
@@ -96,14 +96,31 @@ QString WorkbookLibraryReason(lxw_error failure, int systemError) {
     }
 }
 
+// The folder the workbook is made in: TMPDIR when it names a folder, else
+// /tmp, as the C library chooses its temporary folder. When neither is a
+// folder, none is used (the workbook is not made in whatever folder an empty
+// path leads to) and `error` names the folder TMPDIR asks for.
+QString WorkbookFolder(QString& error) {
+    const QString asked = qEnvironmentVariable("TMPDIR");
+    const QString fallback = QStringLiteral("/tmp");
+    for (const QString& candidate : {asked, fallback}) {
+        const QFileInfo folder(candidate);
+        if (!candidate.isEmpty() && folder.isDir())
+            return folder.canonicalFilePath();
+    }
+    error = TranslateFormat(QStringLiteral("The temporary folder %s does not exist"),
+                            asked.isEmpty() ? fallback : asked);
+    return {};
+}
+
 // The Office Open XML workbook: the same cells through libxlsxwriter, which
 // writes to a file of its own choosing. It writes into a temporary file in
-// the system's temporary folder, so that an export cut short leaves nothing
-// in the user's folder. The finished workbook is then read back and checked
-// whole, since the library does not check the writes of its own temporary
-// parts, and only then copied into the target through the same whole-file
-// writer as the other exports, so that it is refused, kept whole and given
-// permissions in the same way.
+// the temporary folder (WorkbookFolder), with its own temporary parts beside
+// it, so that an export cut short leaves nothing in the user's folder. The
+// finished workbook is then read back and checked whole, since the library
+// does not check the writes of its own temporary parts, and only then copied
+// into the target through the same whole-file writer as the other exports,
+// so that it is refused, kept whole and given permissions in the same way.
 bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error, int& cutTexts) {
     auto fail = [&](const QString& why) {
         if (error)
@@ -117,16 +134,25 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error,
         return fail(target.ErrorString());
     target.Cancel();
 
-    QTemporaryFile workbookFile(QDir::tempPath() + QStringLiteral("/k740-export-XXXXXX.xlsx"));
+    QString folderError;
+    const QString folder = WorkbookFolder(folderError);
+    if (folder.isEmpty())
+        return fail(folderError);
+    // A failure here is the temporary folder's, which the reason names: the
+    // reason alone would read as the target's.
+    QTemporaryFile workbookFile(folder + QStringLiteral("/k740-export-XXXXXX.xlsx"));
     if (!workbookFile.open())
-        return fail(workbookFile.errorString());
+        return fail(folder + QStringLiteral(": ") + workbookFile.errorString());
     const QByteArray workbookPath = QFile::encodeName(workbookFile.fileName());
+    QByteArray partsFolder = QFile::encodeName(folder);
 
     // libxlsxwriter writes numbers with printf, which follows the numeric
     // locale: under a decimal comma the sheet would hold "0,12", which no
     // reader takes for 0.12.
     const platform::CNumericLocale cNumbers;
-    lxw_workbook* workbook = workbook_new(workbookPath.constData());
+    lxw_workbook_options options{};
+    options.tmpdir = partsFolder.data();
+    lxw_workbook* workbook = workbook_new_opt(workbookPath.constData(), &options);
     if (!workbook)
         return fail(QStringLiteral("The workbook could not be created"));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
@@ -179,7 +205,7 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error,
     QString cut;
     qint64 cutSize = 0;
     if (!XlsxIsWhole(bytes, given, &cut, &cutSize))
-        return fail(CutWorkbookReason(cutSize, cut));
+        return fail(CutWorkbookReason(cutSize, cut, folder));
 
     if (!target.Open(fileName) || !target.Write(bytes) || !target.Commit())
         return fail(target.ErrorString());

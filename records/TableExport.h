@@ -53,5 +53,7 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName, QString* er
 // device"), and any earlier file is left as it was. A text longer
 // than a cell holds (XlsWriter::MaxTextLength) is cut to it at a whole
 // character; `cutTexts` gets the number of texts cut in the workbook written.
+// The .xlsx workbook is made in TMPDIR, or in /tmp when TMPDIR is not a
+// folder.
 bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr,
                    int* cutTexts = nullptr);

@@ -3,6 +3,7 @@
 // records window's grid, and the independent readers run as Python.
 #include "records/TableExport.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStringList>
@@ -21,6 +22,21 @@ public:
         return rows[std::size_t(row)][column];
     }
     std::vector<QStringList> rows;
+};
+
+// A table that lists a folder, hidden files included, while the workbook is
+// being written: when its last row is read.
+class FolderWatchingGrid : public TextGrid {
+public:
+    FolderWatchingGrid(TextGrid grid, QString folder)
+        : TextGrid(std::move(grid)), folder(std::move(folder)) {}
+    const QString& Text(int row, int column) const override {
+        if (row == Rows() - 1)
+            seen = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return TextGrid::Text(row, column);
+    }
+    QString folder;
+    mutable QStringList seen;
 };
 
 // The records table as shown: a header and `samples` rows of date, time,

@@ -218,21 +218,6 @@ TEST_F(ExportXlsTest, NumbersUnderADecimalCommaLocale) {
     EXPECT_STREQ(printed, "0,50");
 }
 
-// A table that lists the target's folder, hidden files included, while the
-// workbook is being written.
-class FolderWatchingGrid : public TextGrid {
-public:
-    FolderWatchingGrid(TextGrid grid, QString folder)
-        : TextGrid(std::move(grid)), folder(std::move(folder)) {}
-    const QString& Text(int row, int column) const override {
-        if (row == Rows() - 1)
-            seen = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        return TextGrid::Text(row, column);
-    }
-    QString folder;
-    mutable QStringList seen;
-};
-
 TEST(ExportXlsxTemporaryFileTest, NothingIsLeftBesideTheTargetWhileTheWorkbookIsWritten) {
     QTemporaryDir dir;
     const FolderWatchingGrid grid(SampleGrid(3), dir.path());

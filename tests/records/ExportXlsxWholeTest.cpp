@@ -19,6 +19,12 @@
 #include <optional>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Contents(const QString& path) {
@@ -152,6 +158,81 @@ TEST_F(ExportXlsxWholeTest, FullTemporaryFolderRefusesTheWorkbookAndKeepsTheOldF
         EXPECT_EQ(Entries(disk.Path(QString())), QStringList{QStringLiteral(".filler")});
         QFile::remove(filler);
     }
+}
+
+// The workbook is made in a folder that exists: TMPDIR when it names one,
+// else /tmp. A TMPDIR that names nothing or a file is not read as an empty
+// path, which put the workbook in "/", where root may write.
+TEST_F(ExportXlsxWholeTest, ATemporaryFolderThatIsNotThereGivesWayToTmp) {
+    QTemporaryDir other;
+    {
+        QFile file(other.filePath(QStringLiteral("file")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"a folder that is not there", other.filePath(QStringLiteral("missing"))},
+        {"a file", other.filePath(QStringLiteral("file"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        const FolderWatchingGrid grid(SampleGrid(3), QStringLiteral("/"));
+        {
+            const TemporaryFolder folder(c.folder);
+            EXPECT_TRUE(ExportGridXls(grid, Target(), &error)) << error.toStdString();
+        }
+        EXPECT_EQ(grid.seen.filter(QStringLiteral("k740-export")), QStringList());
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("records.xlsx")});
+        EXPECT_EQ(Entries(other.path()), QStringList{QStringLiteral("file")});
+        ASSERT_TRUE(QFile::remove(Target()));
+    }
+}
+
+// Without TMPDIR's folder and without /tmp, the export is refused and names
+// the folder TMPDIR asks for; nothing is made in "/" instead. It runs in a
+// child process whose root is an empty file system of its own.
+TEST(ExportXlsxTemporaryFolderTest, WithoutATemporaryFolderTheExportSaysWhichIsMissing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a process a root of its own";
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("k740test", "/tmp", "tmpfs", 0, "size=1m") != 0 || ::chroot("/tmp") != 0 ||
+            ::chdir("/") != 0 || ::mkdir("/out", 0755) != 0)
+            ::_exit(2);
+        ::setenv("TMPDIR", "/missing", 1);
+        QString error;
+        const bool written =
+            ExportGridXls(SampleGrid(3), QStringLiteral("/out/records.xlsx"), &error);
+        const QByteArray told = error.toUtf8();
+        if (::write(channel[1], told.constData(), std::size_t(told.size())) != told.size())
+            ::_exit(4);
+        const bool nothingMade =
+            Entries(QStringLiteral("/")) == QStringList{QStringLiteral("out")} &&
+            Entries(QStringLiteral("/out")).isEmpty();
+        ::_exit(written ? 1 : nothingMade ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "cannot give a process a root of its own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the export was written, 3: a file was made";
+    EXPECT_EQ(QString::fromUtf8(told),
+              QStringLiteral("The temporary folder /missing does not exist"));
 }
 
 } // namespace
