@@ -113,6 +113,55 @@ QString WorkbookFolder(QString& error) {
     return {};
 }
 
+// Office Open XML reads "_x" with four hex digits and "_" as an escaped
+// character. So that a reader shows the text as it stands, every "_" that
+// begins "_x" and four hex digits is written as the escape of "_",
+// "_x005F_", whatever follows the digits: the library writes a control
+// character there as an escape that begins with "_".
+bool BeginsEscapeLikeRun(QStringView text, qsizetype at) {
+    if (at + 6 > text.size() || text[at] != u'_' || text[at + 1] != u'x')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+// `shown`, a cell text as WorkbookCellText gives it, as the library is to be
+// given it: in UTF-8 with the escapes above. The library takes texts of up to
+// XlsWriter::MaxTextLength characters, escapes counted; a text its escapes
+// would take past that is cut before the first character that does not fit,
+// and `cut` is set.
+QByteArray XlsxLibraryText(const QString& shown, bool& cut) {
+    static const QString EscapeStart = QStringLiteral("_x");
+    if (!shown.contains(EscapeStart))
+        return shown.toUtf8();
+    static const QString EscapedUnderscore = QStringLiteral("_x005F_");
+    QString escaped;
+    escaped.reserve(shown.size() + 64);
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const bool pair =
+            shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
+        const bool escape = BeginsEscapeLikeRun(shown, i);
+        characters += escape ? EscapedUnderscore.size() : 1;
+        if (characters > XlsWriter::MaxTextLength) {
+            cut = true;
+            break;
+        }
+        if (escape) {
+            escaped += EscapedUnderscore;
+        } else {
+            escaped += shown[i];
+            if (pair)
+                escaped += shown[++i];
+        }
+    }
+    return escaped.toUtf8();
+}
+
 // The Office Open XML workbook: the same cells through libxlsxwriter, which
 // writes to a file of its own choosing. It writes into a temporary file in
 // the temporary folder (WorkbookFolder), with its own temporary parts beside
@@ -176,8 +225,10 @@ bool ExportXlsx(const TableCells& grid, const QString& fileName, QString* error,
                 ++given.cells;
                 continue;
             }
-            cutTexts += IsCutInWorkbook(text) ? 1 : 0;
-            const QByteArray utf8 = WorkbookCellText(text, WorkbookFormat::Xlsx).toUtf8();
+            bool escapesCut = false;
+            const QByteArray utf8 =
+                XlsxLibraryText(WorkbookCellText(text, WorkbookFormat::Xlsx), escapesCut);
+            cutTexts += IsCutInWorkbook(text) || escapesCut ? 1 : 0;
             cellError = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(),
                                                nullptr);
             // An empty text makes no cell.

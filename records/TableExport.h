@@ -51,9 +51,10 @@ bool ExportGridHtml(const TableCells& grid, const QString& fileName, QString* er
 // the workbook cannot be written whole; `error` then says why, in the
 // system's words where they are known ("File too large", "No space left on
 // device"), and any earlier file is left as it was. A text longer
-// than a cell holds (XlsWriter::MaxTextLength) is cut to it at a whole
-// character; `cutTexts` gets the number of texts cut in the workbook written.
-// The .xlsx workbook is made in TMPDIR, or in /tmp when TMPDIR is not a
-// folder.
+// than a cell holds (XlsWriter::MaxTextLength; in an .xlsx workbook with the
+// escapes that keep a "_x" and four hex digits as they stand) is cut to it at
+// a whole character; `cutTexts` gets the number of texts cut in the workbook
+// written. The .xlsx workbook is made in TMPDIR, or in /tmp when TMPDIR is not
+// a folder.
 bool ExportGridXls(const TableCells& grid, const QString& fileName, QString* error = nullptr,
                    int* cutTexts = nullptr);

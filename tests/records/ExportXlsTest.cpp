@@ -287,6 +287,76 @@ TEST_F(ExportXlsTest, CharactersAndLengthsACellCannotHold) {
     }
 }
 
+// Reads the first sheet's texts with openpyxl, decoding the "_xHHHH_"
+// escapes of the shared strings as the format reads them, left to right.
+// openpyxl 3.0 itself only drops every "x005F_" from a shared string, which
+// shows no other escape as its character and turns "_x005F_x005F_", the
+// escaped form of the text "_x005F_", into "_".
+const char* const ReadXlsxDecoded = R"(
+import json, sys, openpyxl
+import openpyxl.reader.excel as excel
+from openpyxl.cell.text import Text
+from openpyxl.utils.escape import unescape
+from openpyxl.xml.constants import SHEET_MAIN_NS
+from openpyxl.xml.functions import iterparse
+def read_string_table(source):
+    tag = "{%s}si" % SHEET_MAIN_NS
+    return [unescape(Text.from_tree(node).content) for _, node in iterparse(source) if node.tag == tag]
+excel.read_string_table = read_string_table
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+json.dump([row[0] for row in sheet.iter_rows(values_only=True)], sys.stdout)
+)";
+
+// Office Open XML reads "_x" with four hex digits and "_" as an escaped
+// character: texts that hold such runs read back as they stand. Their
+// escapes count toward the characters the library takes for a cell, so a
+// long text of runs is cut and counted as cut.
+TEST_F(ExportXlsTest, XlsxTextsThatLookLikeEscapesReadBackAsTheyStand) {
+    if (!PythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+    const QString run = QStringLiteral("_x0041_");
+    // 4681 runs fill the 32767 characters of a cell; with the escapes of
+    // their "_" (six characters more each) only 2520 runs and one "_" fit.
+    const QString runs = run.repeated(4681);
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* what;
+        QString text;
+        QString read;
+    } cases[] = {
+        {"the escape of \"_\"", QStringLiteral("_x005F_"), QStringLiteral("_x005F_")},
+        {"the escape of \"A\"", run, run},
+        {"lower-case hex digits", QStringLiteral("_x00e9_"), QStringLiteral("_x00e9_")},
+        {"runs back to back", QStringLiteral("_x00e9_x0041__x005F_"),
+         QStringLiteral("_x00e9_x0041__x005F_")},
+        {"not four hex digits", QStringLiteral("a_x12g4_b _x123_"),
+         QStringLiteral("a_x12g4_b _x123_")},
+        {"upper-case X", QStringLiteral("_X0041_"), QStringLiteral("_X0041_")},
+        {"before a control character", QStringLiteral("_x0041\x01"), QStringLiteral("_x0041\x01")},
+        {"after a pair", pair + run, pair + run},
+        {"runs filling a cell", runs, runs.left(2520 * run.size() + 1)},
+    };
+    std::vector<QStringList> rows;
+    for (const auto& c : cases)
+        rows.push_back({c.text});
+    const TextGrid grid(std::move(rows));
+    QString error;
+    int cut = 0;
+    ASSERT_TRUE(ExportGridXls(grid, Path("runs.xlsx"), &error, &cut)) << error.toStdString();
+    EXPECT_EQ(cut, 1);
+
+    QString failure;
+    const QJsonArray read =
+        RunPython(QString::fromUtf8(ReadXlsxDecoded), {Path("runs.xlsx")}, failure).array();
+    ASSERT_EQ(read.size(), std::size(cases)) << failure.toStdString();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString text = read[qsizetype(i)].toString();
+        EXPECT_TRUE(text == cases[i].read)
+            << cases[i].what << ": read \"" << text.left(40).toStdString() << "\" (" << text.size()
+            << " units)";
+    }
+}
+
 TEST_F(ExportXlsTest, WriterSplitsLongAndWideStringsAcrossRecords) {
     // Texts that cross the 8224-byte record limit: Latin-1, UTF-16 (two bytes
     // a character, split only between characters), one much longer than a
