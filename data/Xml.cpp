@@ -1,7 +1,9 @@
 #include "data/Xml.h"
 
 #include "data/ParseNumber.h"
+#include "lang/Lang.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -210,6 +212,9 @@ bool CXmlSave::Close() {
 bool CXmlLoad::Open(const QString& fileName) {
     depth = 0;
     at = filled = 0;
+    piece = lineEnd = 0;
+    inLine = lineHasEnd = finished = false;
+    ended = cut = afterRoot = false;
     return file.Open(fileName);
 }
 
@@ -245,112 +250,172 @@ bool CXmlLoad::CheckHeader() {
 
 namespace {
 
-// TAB, LF and CR end a piece wherever they stand.
-inline bool EndsPiece(char16_t c) {
-    return c == Lf || c == Tab || c == Cr;
+// What may stand around the lines and after the root.
+inline bool IsBlank(char16_t c) {
+    return c == u' ' || c == Tab || c == Cr || c == Lf;
 }
 
-// The first unit in [p, end) that ends the piece or equals `stop`, else end.
-inline const char16_t* Find(const char16_t* p, const char16_t* end, char16_t stop) {
-    while (p != end && *p != stop && !EndsPiece(*p))
-        ++p;
-    return p;
+// The first "</" in [p, end), else end.
+const char16_t* FindClosingTag(const char16_t* p, const char16_t* end) {
+    for (; (p = std::find(p, end, u'<')) != end; ++p)
+        if (p + 1 != end && p[1] == u'/')
+            return p;
+    return end;
+}
+
+// Whether [p, end) ends with "</name>".
+bool EndsWithClosingTag(const char16_t* p, const char16_t* end, const QString& name) {
+    const qsizetype n = name.size();
+    if (end - p < n + 3)
+        return false;
+    const char16_t* const closing = end - n - 3;
+    return closing[0] == u'<' && closing[1] == u'/' && end[-1] == u'>' &&
+           QStringView(closing + 2, n) == name;
+}
+
+inline void Append(QString& text, const char16_t* begin, const char16_t* end) {
+    text.append(reinterpret_cast<const QChar*>(begin), end - begin);
 }
 
 } // namespace
 
+bool CXmlLoad::NextLine() {
+    if (at == filled && !Refill())
+        return false;
+    // The units before `searched` hold no LF.
+    std::size_t searched = at;
+    for (;;) {
+        const char16_t* const base = units.data();
+        const char16_t* const lf = std::find(base + searched, base + filled, Lf);
+        if (lf != base + filled) {
+            lineEnd = static_cast<std::size_t>(lf - base);
+            lineHasEnd = true;
+            break;
+        }
+        // The line goes on past what is read: move it to the front, make
+        // room when it fills the buffer, and read on.
+        if (at > 0) {
+            std::copy(units.begin() + at, units.begin() + filled, units.begin());
+            filled -= at;
+            at = 0;
+        }
+        if (filled == units.size())
+            units.resize(units.size() * 2);
+        searched = filled;
+        const std::size_t read = file.Read(units.data() + filled, units.size() - filled);
+        if (read == 0) {
+            lineEnd = filled;
+            lineHasEnd = false;
+            break;
+        }
+        filled += read;
+    }
+    piece = at;
+    at = lineHasEnd ? lineEnd + 1 : lineEnd;
+    while (lineEnd > piece && IsBlank(units[lineEnd - 1]))
+        --lineEnd;
+    inLine = true;
+    return true;
+}
+
+void CXmlLoad::ReadRest() {
+    inLine = false;
+    finished = true;
+    const auto text = [](const char16_t* begin, const char16_t* end) {
+        return std::find_if_not(begin, end, IsBlank) != end;
+    };
+    if (text(units.data() + piece, units.data() + lineEnd)) {
+        afterRoot = true;
+        return;
+    }
+    while (at < filled || Refill()) {
+        if (text(units.data() + at, units.data() + filled)) {
+            afterRoot = true;
+            return;
+        }
+        at = filled;
+    }
+}
+
+void CXmlLoad::LoneTag() {
+    if (tag.isEmpty())
+        return;
+    if (tag.front() != QLatin1Char('/')) {
+        ++depth;
+    } else if (--depth == 0) {
+        ReadRest();
+    }
+}
+
+void CXmlLoad::ReadPiece() {
+    const char16_t* const base = units.data();
+    const char16_t* const end = base + lineEnd;
+    const char16_t* const open = std::find(base + piece, end, u'<');
+    // The rest of the line holds no more pieces once the piece read goes to
+    // its end.
+    inLine = false;
+    if (open == end) // blank space or stray text
+        return;
+
+    const char16_t* const name = open + 1;
+    const char16_t* const nameEnd = std::find(name, end, u'>');
+    Append(tag, name, nameEnd);
+    if (nameEnd == end) { // a tag without its ">"
+        cut = !lineHasEnd;
+        piece = lineEnd;
+        LoneTag();
+        return;
+    }
+    const char16_t* const text = nameEnd + 1;
+    if (tag.startsWith(QLatin1Char('/')) || text == end) {
+        // A closing tag, whatever follows it on the line, or an opening tag
+        // alone.
+        piece = static_cast<std::size_t>(text - base);
+        inLine = text != end;
+        LoneTag();
+        return;
+    }
+
+    // The line is one element whose closing tag ends it: all between is text.
+    if (EndsWithClosingTag(text, end, tag)) {
+        Append(value, text, end - tag.size() - 3);
+        return;
+    }
+
+    // Otherwise the text runs to the first "</"; the closing tag's name is
+    // not compared.
+    const char16_t* const closing = FindClosingTag(text, end);
+    Append(value, text, closing);
+    const char16_t* const closingEnd = closing == end ? end : std::find(closing + 2, end, u'>');
+    if (closingEnd == end) {
+        cut = !lineHasEnd;
+        return;
+    }
+    piece = static_cast<std::size_t>(closingEnd + 1 - base);
+    inLine = piece != lineEnd;
+}
+
 int CXmlLoad::ReadElement() {
-    // Most pieces are the empty ones between indenting TABs, so an empty
-    // string is left alone; resize keeps the storage, which the getters never
-    // share.
+    // An empty string is left alone; resize keeps the storage, which the
+    // getters never share.
     if (!tag.isEmpty())
         tag.resize(0);
     if (!value.isEmpty())
         value.resize(0);
     cut = false;
     ended = false;
-    if (at == filled && !Refill()) {
+    if (!inLine && (finished || !NextLine())) {
         ended = true;
         depth = 0;
         return 0;
     }
-
-    // The states: looking for a tag, in the tag, in the value, in the closing
-    // tag, done. TAB, LF and CR end the piece in every state (and are taken
-    // with it), so a piece never runs on into the next line; only the unit
-    // right after a "<" in the value escapes that test. Each state takes the
-    // run of units up to the one that changes it, in the chunk at hand.
-    enum State { Before, InTag, InValue, InClosing, Done };
-    State state = Before;
-    bool lineEnded = false;
-    while (state != Done && (at < filled || Refill())) {
-        const char16_t* const begin = units.data() + at;
-        const char16_t* const end = units.data() + filled;
-        const char16_t* p = begin;
-        switch (state) {
-        case Before:
-            p = Find(p, end, u'<');
-            break;
-        case InTag:
-            p = Find(p, end, u'>');
-            tag.append(reinterpret_cast<const QChar*>(begin), p - begin);
-            break;
-        case InValue:
-            p = Find(p, end, u'<');
-            value.append(reinterpret_cast<const QChar*>(begin), p - begin);
-            break;
-        case InClosing:
-            // The closing tag's name is not compared.
-            p = Find(p, end, u'>');
-            break;
-        case Done:
-            break;
-        }
-        at = static_cast<std::size_t>(p - units.data());
-        if (p == end) // the run goes on in the next chunk
-            continue;
-        const char16_t c = units[at++];
-        if (EndsPiece(c)) {
-            lineEnded = true;
-            break;
-        }
-        switch (state) {
-        case Before:
-            state = InTag;
-            break;
-        case InTag:
-            state = InValue;
-            break;
-        case InValue: {
-            char16_t d;
-            if (!NextUnit(d)) {
-                cut = true;
-                goto stopped;
-            }
-            if (d == u'/') {
-                state = InClosing;
-            } else {
-                value += QChar(c);
-                value += QChar(d);
-            }
-            break;
-        }
-        case InClosing:
-            state = Done;
-            break;
-        case Done:
-            break;
-        }
-    }
-    // Out of the loop without a line end: the file ended. A lone tag whose
-    // ">" was read is whole.
-    if (!lineEnded &&
-        (state == InTag || state == InClosing || (state == InValue && !value.isEmpty())))
-        cut = true;
-stopped:
-    if (state != Done && value.isEmpty() && !tag.isEmpty())
-        depth += tag.front() == QLatin1Char('/') ? -1 : 1;
+    ReadPiece();
     return depth;
+}
+
+QString AfterRootText(const QString& root) {
+    return TranslateFormat(
+        QStringLiteral("The file is damaged: it goes on after the end of the element %s"), root);
 }
 
 bool CXmlLoad::GetString(QStringView name, QString& text) const {
@@ -391,4 +456,10 @@ bool CXmlLoad::GetDouble(QStringView name, double& number) const {
 void CXmlLoad::Close() {
     file.Close();
     at = filled = 0;
+    inLine = false;
+    // A long line made the buffer grow; the shared reader keeps only a chunk.
+    if (units.size() > ChunkUnits) {
+        units.resize(ChunkUnits);
+        units.shrink_to_fit();
+    }
 }

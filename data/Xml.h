@@ -7,10 +7,13 @@
 // have it: "&", ">" and a "<" that no "/" follows stand for themselves, so
 // "R&D <DN25>" is written "R&D <DN25>" and "&amp;" in a file reads as "&amp;".
 // Only what a line cannot carry is written as a decimal numeric character
-// reference: TAB, LF and CR, which end a piece ("&#9;", "&#10;", "&#13;"), and
-// a "<" that "/" follows, or that ends the text, where the closing tag's "</"
-// follows it ("&#60;"). So that every text reads back exactly, an "&" that
-// begins one of these forms or "&#38;" is itself written "&#38;".
+// reference: TAB, LF and CR, which end a piece for the format's other readers
+// ("&#9;", "&#10;", "&#13;"), and a "<" that "/" follows, or that ends the
+// text, where the closing tag's "</" follows it ("&#60;"). So that every text
+// reads back exactly, an "&" that begins one of these forms or "&#38;" is
+// itself written "&#38;". This reader takes the format's other writers' files
+// too, whose texts stand as they are: a one-line element is its whole line,
+// "</", TAB and CR in its text included (CXmlLoad::ReadElement).
 // The reader keeps the raw text of the line in `value`, and GetString turns
 // back exactly these five forms; everything else, "&amp;", "&lt;", "&#x9;" and
 // "&#65;" included, is given as it stands.
@@ -87,6 +90,22 @@ public:
     // Reads the next piece into `tag` and `value` and returns `depth`: one
     // more after a lone opening tag, one less after a lone closing tag, and 0
     // once the file is at its end.
+    //
+    // A line runs to its LF. Blank space at its end (blanks, TABs, the CR of
+    // a CR LF) is no part of it, and what comes before its first "<"
+    // (indentation, stray text) is skipped. A line that ends with the closing
+    // tag of the element it opens, "<name>text</name>", is that one element
+    // whatever its text holds: "</", "<", TAB and CR are text there, so a
+    // text never ends its element early. Any other line is read piece by
+    // piece: an element's text runs to the first "</", whose closing tag ends
+    // at the next ">" whatever name it holds, and what follows on the line is
+    // read by the next calls; an opening tag followed by text and no "</"
+    // gives that text, and leaves `depth` as it is. A closing tag is always a
+    // lone one.
+    //
+    // When a closing tag brings `depth` to 0, the root is closed and the rest
+    // of the file is read at once: anything but blank space there sets
+    // `afterRoot`, and the reading is at its end either way.
     int ReadElement();
 
     // When `tag` equals `name` (exactly, case included) the getters set their
@@ -108,24 +127,52 @@ public:
     // The last piece was cut short by the end of the file: its tag or its
     // closing tag is not whole, or its value has no closing tag.
     bool cut = false;
+    // Something other than blank space follows the closing tag of the root:
+    // the file is damaged (two files joined, for one). Set by the ReadElement
+    // that closes the root.
+    bool afterRoot = false;
     // Both keep their storage from piece to piece, so reading a line costs no
     // allocation; the getters hand out copies, never these strings shared.
     QString tag;   // element name of the last piece; a closing tag keeps its "/"
     QString value; // raw content of the last one-line element
 
 private:
-    // The units of the file are scanned in chunks: `units[at, filled)` are
-    // read from the file and not yet taken.
+    // The units of the file are read in chunks: `units[at, filled)` are read
+    // from the file and not yet taken. A line longer than a chunk makes the
+    // buffer grow, so that a line is always whole in it.
     static constexpr std::size_t ChunkUnits = 32 * 1024;
     // Refills the chunk once it is all taken; false at the end of the file.
     bool Refill();
     bool NextUnit(char16_t& unit);
+    // Takes the next line, blank space at its end left out, as the pieces
+    // still to read; false at the end of the file.
+    bool NextLine();
+    // Reads the next piece of the line.
+    void ReadPiece();
+    // Adds the change of `depth` of a lone tag; when it closes the root,
+    // looks at the rest of the file.
+    void LoneTag();
+    // Reads the rest of the line and of the file after the root's closing
+    // tag, setting `afterRoot` when it holds more than blank space.
+    void ReadRest();
 
     platform::Utf16Reader file;
     std::vector<char16_t> units;
     std::size_t at = 0;
     std::size_t filled = 0;
+    // The pieces of the current line not yet read: `units[piece, lineEnd)`.
+    std::size_t piece = 0;
+    std::size_t lineEnd = 0;
+    bool inLine = false;
+    // The current line ended with an LF, not with the end of the file.
+    bool lineHasEnd = false;
+    // The root is closed and the rest of the file was read.
+    bool finished = false;
 };
+
+// Why a file is refused whose root element `root` is followed by more than
+// blank space (CXmlLoad::afterRoot), translated.
+QString AfterRootText(const QString& root);
 
 // The shared writer of the project and record files, and the shared reader of
 // the project file. Each serves one file at a time.

@@ -15,7 +15,8 @@ const QString Declaration =
 class XmlTest : public DataFixture {
 protected:
     // Every piece that carries a tag or a value, as "depth tag=value", up to
-    // the call that returns 0.
+    // the call that returns 0; then whether more than blank space follows the
+    // root.
     QStringList ReadPieces(const QString& path) {
         CXmlLoad load;
         EXPECT_TRUE(load.Open(path));
@@ -28,6 +29,8 @@ protected:
             if (depth == 0)
                 break;
         }
+        if (load.afterRoot)
+            pieces << QStringLiteral("more after the root");
         load.Close();
         return pieces;
     }
@@ -111,17 +114,28 @@ TEST_F(XmlTest, ReaderPieces) {
         {"a < not followed by / stays in the value",
          QStringLiteral("<P>\n\t<V>a<b</V>\n</P>\n"),
          {"1 P=", "1 V=a<b", "0 /P="}},
-        {"the unit after < escapes the line-end test",
-         QStringLiteral("<P>\n\t<V>a<\nb</V>\n</P>\n"),
-         {"1 P=", "1 V=a<\nb", "0 /P="}},
-        {"</ in a value cuts it, and the rest closes the parent",
+        // A line that ends with the closing tag of the element it opens is that
+        // element: its text may hold anything but an LF.
+        {"</ in a value",
          QStringLiteral("<P>\n\t<V>a</b>c</V>\n\t<W>x</W>\n</P>\n"),
-         {"1 P=", "1 V=a", "0 /V="}},
-        {"TAB in a value",
-         QStringLiteral("<P>\n\t<V>a\tb</V>\n\t<W>x</W>\n</P>\n"),
-         {"1 P=", "1 V=a", "0 /V="}},
-        {"CR in a value", QStringLiteral("<P>\n\t<V>a\rb</V>\n</P>\n"), {"1 P=", "1 V=a", "0 /V="}},
-        {"LF in a value", QStringLiteral("<P>\n\t<V>a\nb</V>\n</P>\n"), {"1 P=", "1 V=a", "0 /V="}},
+         {"1 P=", "1 V=a</b>c", "1 W=x", "0 /P="}},
+        {"a value of closing tags, and one ending in <",
+         QStringLiteral("<P>\n\t<V></V></V>\n\t<V></P></V>\n\t<V>a<</V>\n</P>\n"),
+         {"1 P=", "1 V=</V>", "1 V=</P>", "1 V=a<", "0 /P="}},
+        {"TAB and CR in a value",
+         QStringLiteral("<P>\n\t<V>a\tb\rc\t</V>\n\t<W>x</W>\n</P>\n"),
+         {"1 P=", "1 V=a\tb\rc\t", "1 W=x", "0 /P="}},
+        {"blanks inside the element are text, after it blank space",
+         QStringLiteral("<P>\n\t<V> x </V> \t\r\n\t<W></W>\t\n</P>\n"),
+         {"1 P=", "1 V= x ", "1 W=", "0 /P="}},
+        // An LF ends the line, after a "<" too; the rest of the text is a line
+        // of its own, whose closing tag closes the root early.
+        {"LF in a value",
+         QStringLiteral("<P>\n\t<V>a\nb</V>\n</P>\n"),
+         {"1 P=", "1 V=a", "0 /V=", "more after the root"}},
+        {"LF after a < in a value",
+         QStringLiteral("<P>\n\t<V>a<\nb</V>\n</P>\n"),
+         {"1 P=", "1 V=a<", "0 /V=", "more after the root"}},
         {"blanks, CR LF and blank lines",
          QStringLiteral("<P>\r\n  <V>x</V>\r\n\r\n\n  <W></W>\r\n</P>\r\n"),
          {"1 P=", "1 V=x", "1 W=", "0 /P="}},
@@ -131,12 +145,21 @@ TEST_F(XmlTest, ReaderPieces) {
         {"two elements on a line",
          QStringLiteral("<P>\n\t<V>1</V><W>2</W>\n</P>\n"),
          {"1 P=", "1 V=1", "1 W=2", "0 /P="}},
+        {"two elements on a line, </ in the second",
+         QStringLiteral("<P>\n\t<V>1</V>\t<W>x</y>z</W>\n</P>\n"),
+         {"1 P=", "1 V=1", "1 W=x</y>z", "0 /P="}},
+        {"a line ending with the first element's closing tag is that element",
+         QStringLiteral("<P>\n\t<V>1</V><W>2</V>\n</P>\n"),
+         {"1 P=", "1 V=1</V><W>2", "0 /P="}},
         {"self-closing tag opens",
          QStringLiteral("<P>\n\t<E/>\n\t<V>1</V>\n</P>\n"),
          {"1 P=", "2 E/=", "2 V=1", "1 /P="}},
         {"opening tag with text but no closing tag",
          QStringLiteral("<P>\n\t<V>abc\n</P>\n"),
          {"1 P=", "1 V=abc", "0 /P="}},
+        {"a closing tag closes, whatever follows it on its line",
+         QStringLiteral("<P>\n\t<Q>\n\t</Q>x\n</P>\n"),
+         {"1 P=", "2 Q=", "1 /Q=", "0 /P="}},
         {"closing name is not compared",
          QStringLiteral("<P>\n\t<V>1</X>\n</P>\n"),
          {"1 P=", "1 V=1", "0 /P="}},
@@ -146,7 +169,7 @@ TEST_F(XmlTest, ReaderPieces) {
         {"file ends with elements open",
          QStringLiteral("<P>\n\t<Q>\n\t\t<V>1</V>\n"),
          {"1 P=", "2 Q=", "2 V=1"}},
-        {"file ends right after <", QStringLiteral("<P>\n\t<V>a<"), {"1 P=", "1 V=a"}},
+        {"file ends right after <", QStringLiteral("<P>\n\t<V>a<"), {"1 P=", "1 V=a<"}},
         {"blank line at the top ends the read", QStringLiteral("\n<P>\n</P>\n"), {}},
     };
     for (const Case& c : cases) {
@@ -155,18 +178,70 @@ TEST_F(XmlTest, ReaderPieces) {
     }
 }
 
+// The root's closing tag ends the file: what follows it is read at once, and
+// anything but blank space there (a second file joined on, for one) is told.
+TEST_F(XmlTest, OnlyBlankSpaceMayFollowTheRoot) {
+    const QString far(40000, QLatin1Char(' ')); // past the first chunk
+    const struct {
+        const char* what;
+        QString after; // after "</P>"
+        bool more;
+    } cases[] = {
+        {"nothing", QString(), false},
+        {"an LF", QStringLiteral("\n"), false},
+        {"blank lines, blanks, TABs, CR LF", QStringLiteral("\n\n  \t\r\n \t"), false},
+        {"blank space past a chunk", QStringLiteral("\n") + far + QStringLiteral("\n"), false},
+        {"a second root", QStringLiteral("\n<P>\n</P>\n"), true},
+        {"a second root on the line", QStringLiteral("<P></P>\n"), true},
+        {"stray text", QStringLiteral("\n\tx"), true},
+        {"text past a chunk", QStringLiteral("\n") + far + QStringLiteral("x"), true},
+        {"a second file", QStringLiteral("\n\uFEFF") + Declaration + QStringLiteral("<P>\n</P>\n"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList expected{"1 P=", "1 V=1", "0 /P="};
+        if (c.more)
+            expected << QStringLiteral("more after the root");
+        EXPECT_EQ(ReadBody(QStringLiteral("<P>\n\t<V>1</V>\n</P>") + c.after), expected);
+    }
+
+    // The reading is at its end once the root is closed.
+    CXmlLoad load;
+    ASSERT_TRUE(load.Open(
+        WriteUtf16(QStringLiteral("joined.xml"), Declaration + "<P>\n</P>\n<P>\n\t<V>1</V>\n")));
+    ASSERT_TRUE(load.CheckHeader());
+    EXPECT_EQ(load.ReadElement(), 1);
+    EXPECT_EQ(load.ReadElement(), 0);
+    EXPECT_TRUE(load.afterRoot);
+    EXPECT_FALSE(load.ended);
+    EXPECT_EQ(load.ReadElement(), 0);
+    EXPECT_TRUE(load.ended);
+    EXPECT_TRUE(load.tag.isEmpty());
+    // Opened again, the reader starts afresh.
+    load.Close();
+    ASSERT_TRUE(load.Open(WriteUtf16(QStringLiteral("one.xml"), Declaration + "<P>\n</P>\n")));
+    ASSERT_TRUE(load.CheckHeader());
+    EXPECT_FALSE(load.afterRoot);
+    EXPECT_EQ(load.ReadElement(), 1);
+    EXPECT_EQ(load.ReadElement(), 0);
+    EXPECT_FALSE(load.afterRoot);
+}
+
 TEST_F(XmlTest, LongFileReadsTheSameWhereverItIsCut) {
     // Lines of 29 units, a prime: reading the file in blocks of any power of
     // two units cuts each position of such a line somewhere in the first 29
-    // blocks, whatever the block size. Then a value longer than a block.
-    const QString value = QStringLiteral("a<bcdefghijklmnopqrs");
+    // blocks, whatever the block size. Then a value longer than a block. The
+    // values hold what a line's own closing tag must not be mistaken for.
+    const QString value = QStringLiteral("a</b>\tc<d</efghijklm");
     const QString line = QStringLiteral("\t<V>") + value + QStringLiteral("</V>\n");
     ASSERT_EQ(line.size(), 29);
     const int lines = 70000;
     QString body = QStringLiteral("<P>\n");
     for (int i = 0; i < lines; ++i)
         body += line;
-    const QString longValue(200000, QLatin1Char('x'));
+    const QString longValue = QString(100000, QLatin1Char('x')) + QStringLiteral("</L>") +
+                              QString(100000, QLatin1Char('y'));
     body += QStringLiteral("\t<L>") + longValue + QStringLiteral("</L>\n</P>\n");
 
     CXmlLoad load;
