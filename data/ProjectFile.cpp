@@ -232,6 +232,12 @@ bool LoadProjectFile(const QString& fileName, ProjectFileRead* read) {
             }
             if (depth == 0) {
                 // The closing line of the root, or the end of the file.
+                if (XmlLoad.afterRoot) {
+                    // Another file joined on, or a project closed early by
+                    // a line of a text: either way not the file it was.
+                    result.error = AfterRootText(ProjectTag.toString());
+                    return false;
+                }
                 ended = XmlLoad.tag.startsWith(QLatin1Char('/'));
                 break;
             }

@@ -21,8 +21,9 @@ struct ProjectFileRead {
     // Why the file was refused, for the user: the system's reason when it
     // could not be opened (it is missing, a folder, a named pipe...), "This
     // is not a project file" (translated) when its first line lacks "xml" or
-    // its root element is not a Project or holds nothing of one, or the
-    // element at fault. Empty when the file was read.
+    // its root element is not a Project or holds nothing of one, that the
+    // file is damaged when more follows its root element, or the element at
+    // fault. Empty when the file was read.
     QString error;
     // The file holds more than MaxBranches branches; only the first
     // MaxBranches were read.
@@ -46,19 +47,21 @@ struct ProjectFileRead {
 // when its root element is not a Project (a record file, for one) or holds
 // none of a project's elements directly (Device, Version, Name, Last_Change,
 // Branch_Count, Branches: another program's Project file), when it
-// ends before its root element does (a file cut short), when a
+// ends before its root element does (a file cut short), when more than blank
+// space follows its root element (two files joined, or a project closed early
+// by a line of a name that holds an LF), when a
 // whole-number element holds no whole number, and when a number element holds
 // no number (IsFileNumber: the "nan" and "inf" the writer puts for values
 // that are no finite number stay as they were). `read`, when given, says why
 // and whether branches were left out.
 //
-// Each name field holds the file's text as it stands, "&amp;" and "&lt;"
-// included, with only the writer's character references turned back
-// (CXmlLoad::GetString), cut to 16 units at a whole
-// character (CutNameText), and its bytes through the text group in use,
-// which becomes the project's. A name that group cannot hold is shown and
-// written by SaveProjectFile as that text until the user changes it; such
-// names are listed in `read` as they are held.
+// Each name field holds the file's text as it stands, "&amp;", "&lt;" and
+// "</" included (a one-line element is its whole line), with only the
+// writer's character references turned back (CXmlLoad::GetString), cut to 16
+// units at a whole character (CutNameText), and its bytes through the text
+// group in use, which becomes the project's. A name that group cannot hold is
+// shown and written by SaveProjectFile as that text until the user changes
+// it; such names are listed in `read` as they are held.
 bool LoadProjectFile(const QString& fileName, ProjectFileRead* read = nullptr);
 
 // Empties the project header: branch count 0 and empty name and last-change

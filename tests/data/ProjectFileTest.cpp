@@ -262,6 +262,109 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithTheElementsName) {
         LoadProjectFile(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj"))));
 }
 
+// Files as the format's own writer makes them, each name as it stands: a name
+// that holds "</" is read whole, and a file that goes on after its project
+// (two files joined, or a project closed early by a line of a name) is refused
+// and left as it was.
+TEST_F(ProjectFileTest, FilesOfTheFormatsWriterOpenWholeOrAreRefused) {
+    const struct {
+        const char* what;
+        QString name;
+        QString lastChange;
+        QStringList branches;
+        QString after; // after "</Project>"
+        bool opens;
+    } cases[] = {
+        {"</ in the first branch",
+         "Boiler room",
+         "5.3.2024",
+         {"Riser</1>", "Riser 2", "Riser 3"},
+         "\n",
+         true},
+        {"the name's own closing tag in the middle branch",
+         "Hall",
+         "",
+         {"A", "</Name>", "C"},
+         "\n",
+         true},
+        {"x</y>z in the project and the last branch, no LF at the end",
+         "x</y>z",
+         "</",
+         {"1", "2", "x</y>z"},
+         "",
+         true},
+        {"closing tags of the containers",
+         "</Project>",
+         "</Branches>",
+         {"</Branch>", "</Branches>", "</Project>"},
+         "\n",
+         true},
+        {"blank lines and trailing blanks after the end",
+         "Riser</1>",
+         "",
+         {"a", "b", "c"},
+         "  \t\r\n\n \n\t",
+         true},
+        {"an element after the end", "Hall", "", {"A", "B", "C"}, "\n<Name>x</Name>\n", false},
+        {"text on the closing line", "Hall", "", {"A", "B", "C"}, " x\n", false},
+        {"an LF in a branch name closes the project early",
+         "Hall",
+         "",
+         {"A", "Ris\ner", "C"},
+         "\n",
+         false},
+        {"an LF in the project name", "Ha\nll", "", {"A", "B", "C"}, "\n", false},
+    };
+    const QString file = QStringLiteral("writer.proj");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = Declaration + "<Project>\n\t<Device>K740 User Software</Device>\n" +
+                       "\t<Version>1.0.0</Version>\n\t<Name>" + c.name + "</Name>\n" +
+                       "\t<Last_Change>" + c.lastChange + "</Last_Change>\n" +
+                       "\t<Branch_Count>3</Branch_Count>\n\t<Branches>\n";
+        for (int i = 0; i < 3; ++i)
+            text += BranchLines(c.branches[i], 100.0 * (i + 1));
+        text += "\t</Branches>\n</Project>" + c.after;
+        FillSmallProject();
+        const QByteArray before = ImageBytes();
+        const QString path = WriteUtf16(file, text);
+        const QByteArray bytes = ReadBytes(path);
+
+        ProjectFileRead read;
+        EXPECT_EQ(LoadProjectFile(path, &read), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(read.error, QString());
+            EXPECT_EQ(Name(CurrentProject.header.name), c.name);
+            EXPECT_EQ(Name(CurrentProject.header.lastChange), c.lastChange);
+            ASSERT_EQ(Copy(CurrentProject.header.branchCount), 3);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(Name(CurrentProject.branches[i].name), c.branches[i]);
+                EXPECT_EQ(Copy(CurrentProject.branches[i].finalFlow), 100.0 * (i + 1));
+            }
+        } else {
+            EXPECT_EQ(read.error,
+                      "The file is damaged: it goes on after the end of the element Project");
+            EXPECT_EQ(ImageBytes(), before);
+        }
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+
+    // Two whole files joined.
+    FillSmallProject();
+    const QByteArray before = ImageBytes();
+    const QByteArray one =
+        ReadBytes(SourcePath(QStringLiteral("tests/fixtures/project-two-branches.proj")));
+    QFile joined(Path(QStringLiteral("joined.proj")));
+    ASSERT_TRUE(joined.open(QIODevice::WriteOnly));
+    joined.write(one + one);
+    joined.close();
+    ProjectFileRead read;
+    EXPECT_FALSE(LoadProjectFile(joined.fileName(), &read));
+    EXPECT_EQ(read.error, "The file is damaged: it goes on after the end of the element Project");
+    EXPECT_EQ(ImageBytes(), before);
+    EXPECT_EQ(ReadBytes(joined.fileName()), one + one);
+}
+
 // Values no range accepts, such as the NaN of an erased instrument slot, are
 // written so that they read back as they were, and stay invalid.
 TEST_F(ProjectFileTest, InvalidValuesStayInvalidThroughTheFile) {

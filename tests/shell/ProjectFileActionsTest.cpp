@@ -237,6 +237,77 @@ TEST_F(ProjectFileActionsTest, AFileThatCannotBeReadIsReportedAndTheProjectKept)
     }
 }
 
+// A file of the format's own writer, its names as they stand, opens whole; a
+// file that goes on after its project (two files joined) is refused, left as
+// it was, and the project in the editor stays.
+TEST_F(ProjectFileActionsTest, AWriterFileOpensWholeAndAJoinedFileIsRefused) {
+    TMainF& window = StartIdle();
+    QString text = QStringLiteral(
+        "\uFEFF<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n"
+        "<Project>\n\t<Name>x</y>z</Name>\n\t<Last_Change>1.2.2024</Last_Change>\n"
+        "\t<Branch_Count>3</Branch_Count>\n\t<Branches>\n");
+    const QStringList branches{"Riser</1>", "Riser 2", "Riser 3"};
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("\t\t<Branch>\n\t\t\t<Name>%1</Name>\n"
+                               "\t\t\t<Final_Flow>%2.000000</Final_Flow>\n\t\t</Branch>\n")
+                    .arg(branches[i])
+                    .arg(100 * (i + 1));
+    text += QStringLiteral("\t</Branches>\n</Project>\n");
+    const QString path = TempPath(QStringLiteral("writer.proj"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+
+    dialogs.ExpectOpenFile(path);
+    window.mOpenPrj->trigger();
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Project opened"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path);
+    EXPECT_EQ(TreeTexts(window),
+              (QStringList{"Project", "Project name: x</y>z", "Last change: 1.2.2024",
+                           "Branch: Riser</1>", "Branch: Riser 2", "Branch: Riser 3"}));
+    EXPECT_EQ(double{CurrentProject.branches[2].finalFlow}, 300.0);
+
+    // Saved after a change, the file holds all three branches.
+    Edit(window, QStringLiteral("x</y>z 2"));
+    window.mSave->trigger();
+    ASSERT_TRUE(LoadProjectFile(path));
+    EXPECT_EQ(ProjectName(), QStringLiteral("x</y>z 2"));
+    ASSERT_EQ(CurrentProject.header.branchCount, 3);
+    EXPECT_EQ(FromDeviceText(CurrentProject.branches[0].name, 16), QStringLiteral("Riser</1>"));
+    EXPECT_EQ(double{CurrentProject.branches[1].finalFlow}, 200.0);
+
+    // Two such files joined.
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray joinedBytes = saved.readAll().repeated(2);
+    const QString joined = TempPath(QStringLiteral("joined.proj"));
+    {
+        QFile out(joined);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(joinedBytes);
+    }
+    Edit(window, QStringLiteral("Edited"));
+    const ProjectImage before = CurrentProject;
+    dialogs.ExpectMessage(DialogAnswer::No, QStringLiteral("Save now?"));
+    dialogs.ExpectOpenFile(joined);
+    dialogs.ExpectMessage(
+        DialogAnswer::Ok,
+        QStringLiteral("The project file could not be read\n") + joined +
+            QStringLiteral(
+                "\nThe file is damaged: it goes on after the end of the element Project"),
+        QStringLiteral("Error"));
+    window.mOpenPrj->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(std::memcmp(&before, &CurrentProject, sizeof before), 0);
+    EXPECT_EQ(window.ProjectFileName, path);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("K740 User Software - ") + path + u'*');
+    QFile after(joined);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), joinedBytes);
+}
+
 // A record file, or another program's file whose root is also named Project,
 // chosen through "All files" is refused by name; the project, its file name
 // and its caption stay, and a later Save goes to the project's own file, not
