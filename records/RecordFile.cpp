@@ -225,6 +225,11 @@ bool ReadRecordFile(const QString& fileName, RecordTables& tables, RecordFileErr
         why.cause = RecordFileError::Cause::NotRecordFile;
         return false;
     }
+    if (xml.afterRoot) {
+        why = {};
+        why.cause = RecordFileError::Cause::Damaged;
+        return false;
+    }
 
     const int count = static_cast<int>(samples.size());
     for (int i = 0; i < count; ++i) {
@@ -255,6 +260,9 @@ QString RecordFileErrorText(const QString& fileName, const RecordFileError& erro
         break;
     case RecordFileError::Cause::NotRecordFile:
         cause = TranslateCStr(QStringLiteral("This is not a record file"));
+        break;
+    case RecordFileError::Cause::Damaged:
+        cause = AfterRootText(RecordTag.toString());
         break;
     case RecordFileError::Cause::BadNumber: {
         QString value = error.value;

@@ -26,6 +26,7 @@ struct RecordFileError {
         NotRegularFile, // a folder, a device, a named pipe...
         NotRecordFile,  // its first line lacks "xml", or its root is no Record
         BadNumber,      // a whole-number field holds no whole number
+        Damaged,        // more than blank space follows its record
     };
     Cause cause = Cause::None;
     QString field; // BadNumber: the element's name
@@ -49,9 +50,14 @@ struct RecordFileError {
 // file of more than RecordFileSampleLimit samples gives the first of them and
 // is marked in `error` too.
 //
+// A one-line element is its whole line: a description that holds "</" reads
+// whole (CXmlLoad::ReadElement).
+//
 // False, with `tables` unchanged, when the file cannot be opened, its first
-// line lacks "xml", its root element is not a Record, or a whole-number field
-// is no whole number; `error` then says why.
+// line lacks "xml", its root element is not a Record, a whole-number field
+// is no whole number, or more than blank space follows the record's closing
+// tag (two files joined, or a record closed early by a line of a text);
+// `error` then says why.
 bool ReadRecordFile(const QString& fileName, RecordTables& tables,
                     RecordFileError* error = nullptr);
 

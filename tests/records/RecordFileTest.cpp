@@ -136,6 +136,32 @@ TEST_F(RecordFileTest, ReaderTakesElementsByDepthAndName) {
     EXPECT_EQ(RecordData.SampleTable[1].recordIndex, 0);
 }
 
+// A file of the format's own writer holds its texts as they stand: a text
+// with "</" is read whole, and blank lines may follow the record.
+TEST_F(RecordFileTest, TextsThatHoldClosingTagsReadWhole) {
+    const QString path =
+        WriteFile(QStringLiteral("writer.r740"), "<Record>\n"
+                                                 "\t<Description>Riser</1> x</y>z</Description>\n"
+                                                 "\t<Valve_Type></Valve_Type></Valve_Type>\n"
+                                                 "\t<Tempearature>45</Tempearature>\n"
+                                                 "\t<Items>\n"
+                                                 "\t\t<Item>\n"
+                                                 "\t\t\t<Date>01.02.2024</Item></Date>\n"
+                                                 "\t\t\t<Flow>1.000000</Flow>\n"
+                                                 "\t\t</Item>\n"
+                                                 "\t</Items>\n"
+                                                 "</Record>\n\r\n  \n");
+    RecordFileError read;
+    ASSERT_TRUE(ReadRecordFile(path, RecordData, &read));
+    EXPECT_FALSE(read.incomplete);
+    EXPECT_EQ(RecordData.CurrentRecord.description, "Riser</1> x</y>z");
+    EXPECT_EQ(RecordData.CurrentRecord.valveType, "</Valve_Type>");
+    EXPECT_EQ(RecordData.CurrentRecord.temperature, 45);
+    ASSERT_EQ(RecordData.SampleCount, 1);
+    EXPECT_EQ(RecordData.SampleTable[0].date, "01.02.2024</Item>");
+    EXPECT_EQ(RecordData.SampleTable[0].flow, "1.000000");
+}
+
 TEST_F(RecordFileTest, RepeatedDatesReadAsWritten) {
     // The third date's text read is the fourth's raw text: that one still
     // has its reference turned back.
@@ -257,6 +283,8 @@ TEST_F(RecordFileTest, FileThatCannotBeReadSaysWhyAndChangesNothing) {
     const QString badHeader = QStringLiteral(
         "<Record>\n\t<Description>New</Description>\n\t<Items>\n\t\t<Item>\n"
         "\t\t\t<Date>x</Date>\n\t\t</Item>\n\t</Items>\n\t<Concentration>3.5</Concentration>\n");
+    const QString damaged =
+        QStringLiteral("The file is damaged: it goes on after the end of the element Record");
     const struct {
         const char* name;
         QString body; // written as a record file when not empty
@@ -288,6 +316,17 @@ TEST_F(RecordFileTest, FileThatCannotBeReadSaysWhyAndChangesNothing) {
         {"long-int.r740", "<Record>\n\t<Tempearature>" + digits + "</Tempearature>\n",
          Cause::BadNumber, "Tempearature",
          "The field Tempearature does not hold a whole number: '" + digits.left(40) + "...'"},
+        // Two files joined, and a record closed early by the LF of a text.
+        {"joined.r740",
+         "<Record>\n</Record>\n\uFEFF<?xml version=\"1.0\"?>\n<Record>\n</Record>\n",
+         Cause::Damaged,
+         {},
+         damaged},
+        {"lf-in-text.r740",
+         "<Record>\n\t<Description>a\nb</Description>\n\t<Items>\n\t</Items>\n</Record>\n",
+         Cause::Damaged,
+         {},
+         damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
